@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index/directory_record.h"
+
+namespace chazhao {
+
+// The index file of the working directory.
+inline constexpr std::string_view index_file_name = "盘目录.pkl";
+
+// A whole index file in memory: the records' texts are views into `bytes` (no copy per
+// name), their name lists are spans into `names`. Moving a LoadedIndex keeps them valid.
+struct LoadedIndex {
+  std::vector<char> bytes;
+  std::vector<std::string_view> names;
+  std::vector<RecordView> records;
+};
+
+// The exact byte stream of the index for records already in order.
+std::string encode_index(std::span<const DirectoryRecord> records);
+
+// Parses a whole file's bytes; nullopt for any malformed stream (no partial index).
+std::optional<LoadedIndex> parse_index(std::vector<char> bytes);
+
+// Reads one file whole and parses it; nullopt when missing, unopenable or malformed.
+std::optional<LoadedIndex> read_index(const std::filesystem::path& file);
+
+// Writes the records to `file`, replacing it only once the new content is safely on disk.
+// False when it could not be written; the former file is then untouched.
+bool write_index(std::span<const DirectoryRecord> records, const std::filesystem::path& file);
+
+}  // namespace chazhao

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chazhao {
+
+// Program text is UTF-8 in which an unpaired UTF-16 surrogate (U+D800..U+DFFF) is kept in
+// its three-byte form. These convert at the program's edges.
+
+// True when `text` is UTF-8 in that extended sense (no overlong forms, no stray or missing
+// continuation bytes, nothing above U+10FFFF).
+bool is_extended_utf8(std::string_view text);
+
+// A Linux file name's bytes to program text: bytes that are not valid UTF-8 become
+// U+DC80..U+DCFF one by one, a backslash (which Windows paths use as a separator) becomes
+// U+DC5C; everything else stays as it is.
+std::string name_from_bytes(std::string_view bytes);
+// The inverse: program text back to the exact bytes of the name.
+std::string bytes_from_name(std::string_view name);
+
+// Program text to a path the file system takes, and back.
+std::filesystem::path path_from_text(std::string_view text);
+std::string text_from_path(const std::filesystem::path& path);
+
+// Tcl 8.6 keeps characters above U+FFFF as surrogate pairs in its strings (each half in
+// three bytes) and NUL as C0 80. These convert program text to that form and back, so
+// that a path written into the window and read back is the same path.
+std::string to_tcl_text(std::string_view text);
+std::string from_tcl_text(std::string_view tcl_text);
+
+}  // namespace chazhao

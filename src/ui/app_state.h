@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace chazhao {
+
+// The one body of run-time state that lives as long as the window.
+struct AppState {
+  // Drive roots present at start-up (C:/, D:/, ...), in letter order.
+  std::vector<std::string> drives;
+  // Covered-drive list: the drive roots the running program takes the index to hold.
+  std::vector<std::string> panll;
+  // Hands an existing path (real, platform form) to the desktop's default handler.
+  // The window and the companion use the platform's opener; tests record the calls.
+  std::function<void(const std::filesystem::path&)> open_path;
+};
+
+// How a command ended: ran to its end, or stopped on one of its failure messages
+// (nothing ticked, no index, nothing found, ...). The companion turns it into its exit status.
+enum class Outcome { completed, failed };
+
+}  // namespace chazhao

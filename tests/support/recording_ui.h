@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace chazhao::testing {
+
+// A Ui that remembers everything the commands did to it, in order. The results area is kept
+// as its text plus the lines that carry links, as the window would hold them.
+struct RecordedDialog {
+  std::string text;
+  int x = 0;
+  int y = 0;
+  bool operator==(const RecordedDialog&) const = default;
+};
+
+class RecordingUi : public Ui {
+ public:
+  // What the "window" holds; tests set these before running a command.
+  std::string query = "输入查找内容";
+  std::string format = "输入查找格式";
+  std::string category;
+  std::vector<std::string> ticked;
+
+  // What the commands did.
+  std::vector<RecordedDialog> dialogs;
+  std::string results;                 // the results area's text
+  std::vector<std::string> link_lines;  // lines written with the shared link tag, in order
+  std::vector<std::string> path_links;  // content-search path lines, in order
+  double progress_maximum = 0;
+  double progress_value = 0;
+  std::vector<std::string> progress_log;  // "max N", "value N", "stop"
+  int events_processed = 0;
+  // Runs at each process_events call (a nested command, say); return false to close the window.
+  std::function<bool()> on_process_events;
+
+  void show_dialog(std::string_view text, int x, int y) override;
+  void clear_results() override;
+  void append_text(std::string_view text) override;
+  void append_link_lines(std::span<const std::string> lines) override;
+  void append_path_link(std::string_view path) override;
+  std::string results_text() override { return results; }
+  std::string query_text() override { return query; }
+  std::string format_text() override { return format; }
+  std::string chosen_category() override { return category; }
+  std::vector<std::string> selected_drives() override { return ticked; }
+  void set_progress_maximum(double maximum) override;
+  void set_progress_value(double value) override;
+  void stop_progress() override;
+  bool process_events() override;
+
+  std::vector<std::string> dialog_texts() const;
+};
+
+}  // namespace chazhao::testing
