@@ -10,10 +10,6 @@ namespace chazhao {
 // Program text is UTF-8 in which an unpaired UTF-16 surrogate (U+D800..U+DFFF) is kept in
 // its three-byte form. These convert at the program's edges.
 
-// True when `text` is UTF-8 in that extended sense (no overlong forms, no stray or missing
-// continuation bytes, nothing above U+10FFFF).
-bool is_extended_utf8(std::string_view text);
-
 // A Linux file name's bytes to program text: bytes that are not valid UTF-8 become
 // U+DC80..U+DCFF one by one, a backslash (which Windows paths use as a separator) becomes
 // U+DC5C; everything else stays as it is.
