@@ -1,0 +1,67 @@
+#include "search/preamble.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+#include "messages/messages.h"
+
+namespace chazhao {
+
+namespace {
+
+// The leading `count` characters of UTF-8 text (the whole text when it is shorter). A
+// character starts at every byte that is not a continuation byte, which also holds for the
+// three-byte form of a lone surrogate.
+std::string_view leading_characters(std::string_view text, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) {
+      if (seen == count) return text.substr(0, i);
+      ++seen;
+    }
+  }
+  return text;
+}
+
+std::filesystem::path index_file_path() {
+  // The name is fixed UTF-8 text; building the path from char8_t keeps it right on every
+  // platform, where a plain char string would go through the Windows code page.
+  const std::u8string name(index_file_name.begin(), index_file_name.end());
+  return std::filesystem::path(name);
+}
+
+}  // namespace
+
+std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, bool clear) {
+  if (clear) ui.clear_results();
+
+  std::vector<std::string> p = ui.selected_drives();
+  std::vector<std::string> path_no;
+  for (const auto& drive : p) {
+    if (std::find(state.panll.begin(), state.panll.end(), drive) == state.panll.end()) {
+      path_no.push_back(drive);
+    }
+  }
+  if (!path_no.empty()) ui.show_dialog(coverage_warning(path_no), warning_x, dialog_y);
+  if (p.empty()) {
+    tanchaung(ui, 3);
+    return std::nullopt;
+  }
+
+  std::string words = ui.query_text();
+  std::optional<LoadedIndex> loaded = read_index(index_file_path());
+  if (!loaded) {
+    tanchaung(ui, 4);
+    return std::nullopt;
+  }
+  return Preamble{std::move(p), std::move(words), std::move(*loaded)};
+}
+
+bool in_scope(const RecordView& record, const std::vector<std::string>& p) {
+  const std::string_view root = leading_characters(record.dirpath, 3);
+  return std::any_of(p.begin(), p.end(), [root](const std::string& drive) { return drive == root; });
+}
+
+}  // namespace chazhao
