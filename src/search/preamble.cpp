@@ -61,7 +61,8 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
 
 bool in_scope(const RecordView& record, const std::vector<std::string>& p) {
   const std::string_view root = leading_characters(record.dirpath, 3);
-  return std::any_of(p.begin(), p.end(), [root](const std::string& drive) { return drive == root; });
+  return std::any_of(p.begin(), p.end(),
+                     [root](const std::string& drive) { return drive == root; });
 }
 
 }  // namespace chazhao
