@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace chazhao {
+
+// Extended UTF-8 is UTF-8 in which the three-byte forms of U+D800..U+DFFF are allowed, so
+// that an unpaired UTF-16 surrogate from a file name survives a round trip.
+
+// Length (1-4) of the valid sequence starting at text[pos]; 0 when the bytes there are not a
+// valid sequence (overlong form, stray continuation byte, sequence cut short, above U+10FFFF)
+// or pos is past the end.
+std::size_t extended_utf8_sequence_length(std::string_view text, std::size_t pos);
+
+// True when the whole text is a run of valid sequences.
+bool is_extended_utf8(std::string_view text);
+
+}  // namespace chazhao

@@ -1,0 +1,84 @@
+#include "platform/extended_utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace chazhao {
+namespace {
+
+struct SequenceCase {
+  std::string bytes;
+  std::size_t length;  // of the sequence at position 0
+};
+
+TEST(ExtendedUtf8, SequenceLengthAtStart) {
+  const SequenceCase cases[] = {
+      {"a", 1},
+      {std::string(1, '\0'), 1},
+      {"\xC2\x80", 2},          // U+0080, the smallest two-byte form
+      {"\xC4\x80", 2},          // Ā
+      {"\xC0\x80", 0},          // overlong NUL
+      {"\xC1\xBF", 0},          // overlong
+      {"\xE0\xA0\x80", 3},      // U+0800
+      {"\xE0\x9F\xBF", 0},      // overlong three-byte form
+      {"\xE6\x96\x87", 3},      // 文
+      {"\xED\xA0\x80", 3},      // U+D800, a lone high surrogate
+      {"\xED\xBF\xBF", 3},      // U+DFFF
+      {"\xEF\xBF\xBF", 3},      // U+FFFF
+      {"\xF0\x90\x80\x80", 4},  // U+10000
+      {"\xF0\x8F\xBF\xBF", 0},  // overlong four-byte form
+      {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF
+      {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", 0},  // no such lead byte
+      {"\xFF", 0},
+      {"\x80", 0},  // stray continuation byte
+      {"\xBF", 0},
+      {"\xC4", 0},  // cut short
+      {"\xE6\x96", 0},
+      {"\xF0\x90\x80", 0},
+      {"\xE6\x41\x87", 0},  // continuation byte missing
+      {"\xF0\x90\x80\x41", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(extended_utf8_sequence_length(c.bytes, 0), c.length)
+        << "bytes of size " << c.bytes.size();
+  }
+}
+
+TEST(ExtendedUtf8, SequenceLengthAtLaterPosition) {
+  const std::string text =
+      "ab\xE6\x96\x87"
+      "c\xE6\x96";
+  EXPECT_EQ(extended_utf8_sequence_length(text, 1), 1u);
+  EXPECT_EQ(extended_utf8_sequence_length(text, 2), 3u);
+  EXPECT_EQ(extended_utf8_sequence_length(text, 3), 0u);  // inside 文
+  EXPECT_EQ(extended_utf8_sequence_length(text, 6), 0u);  // cut short by the end
+  EXPECT_EQ(extended_utf8_sequence_length(text, text.size()), 0u);
+}
+
+TEST(ExtendedUtf8, WholeTexts) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ascii longer than eight bytes", true},
+      {"C:/Program Files\\文件\xED\xB2\x80.txt", true},
+      {"\xF0\x9F\x98\x80 emoji", true},
+      // A bad byte after a long ASCII run, checked past the eight-byte fast path.
+      {"0123456789abcdef\x80", false},
+      {"01234567\xC0\x80", false},
+      {"0123456789abcde\xE6\x96", false},
+      {"\xE6\x96\x87\xE6\x96", false},
+      {"abc\xF4\x90\x80\x80xyz", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_extended_utf8(c.text), c.valid) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace chazhao
