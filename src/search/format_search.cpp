@@ -1,0 +1,49 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "messages/messages.h"
+#include "search/commands.h"
+#include "search/preamble.h"
+#include "search/text_match.h"
+
+namespace chazhao {
+
+namespace {
+
+// The format box's prompt: a box still showing it holds no format.
+constexpr std::string_view format_prompt = "输入查找格式";
+
+}  // namespace
+
+Outcome program10(AppState& state, Ui& ui) {
+  ui.clear_results();
+  const std::string jpgg = ui.format_text();
+  if (jpgg.empty() || jpgg == format_prompt) {
+    tanchaung(ui, 7);
+    return Outcome::failed;
+  }
+
+  std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, /*clear=*/false);
+  if (!preamble) return Outcome::failed;
+
+  std::vector<std::string> links;
+  for (const RecordView& record : preamble->loaded_directories.records) {
+    if (!in_scope(record, preamble->p)) continue;
+    for (const std::string_view name : record.filenames) {
+      // A name without extension has an empty one, in which the non-empty format never occurs.
+      if (lower_extension(name).find(jpgg) == std::string::npos) continue;
+      if (!contains_lowercased(name, preamble->words)) continue;
+      links.push_back(result_path(record.dirpath, name));
+    }
+  }
+  const std::size_t k = links.size();
+
+  if (k == 0) tanchaung(ui, 5);
+  ui.append_link_lines(links);
+  if (k == 0) return Outcome::failed;
+  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
+  return Outcome::completed;
+}
+
+}  // namespace chazhao

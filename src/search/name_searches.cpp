@@ -1,0 +1,107 @@
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "messages/messages.h"
+#include "search/commands.h"
+#include "search/preamble.h"
+#include "search/text_match.h"
+
+namespace chazhao {
+
+namespace {
+
+// What sets the eight name searches apart; the scan itself is one and the same.
+struct NameSearch {
+  bool folder_names;                       // dirnames instead of filenames
+  std::span<const std::string_view> jpgg;  // empty: any name
+  bool plain_not_found;                    // "未找到内容" at (750, 500) instead of message 5
+  int warning_x;                           // where the coverage warning stands
+};
+
+constexpr std::array<std::string_view, 5> picture_extensions = {".jpg", ".png", ".gif", ".bmp",
+                                                                ".jpeg"};
+constexpr std::array<std::string_view, 5> video_extensions = {".mp4", ".avi", ".mov", ".flv",
+                                                              ".wmv"};
+constexpr std::array<std::string_view, 1> executable_extensions = {".exe"};
+constexpr std::array<std::string_view, 2> archive_extensions = {".rar", ".zip"};
+constexpr std::array<std::string_view, 2> document_extensions = {".docx", ".doc"};
+constexpr std::array<std::string_view, 1> spreadsheet_extensions = {".xlsx"};
+
+constexpr NameSearch folders{true, {}, false, dialog_x};
+constexpr NameSearch files{false, {}, false, dialog_x};
+constexpr NameSearch pictures{false, picture_extensions, false, dialog_x};
+constexpr NameSearch videos{false, video_extensions, false, video_dialog_x};
+constexpr NameSearch executables{false, executable_extensions, false, dialog_x};
+constexpr NameSearch archives{false, archive_extensions, false, dialog_x};
+constexpr NameSearch documents{false, document_extensions, true, dialog_x};
+constexpr NameSearch spreadsheets{false, spreadsheet_extensions, true, dialog_x};
+
+bool extension_in(std::string_view name, std::span<const std::string_view> jpgg) {
+  const std::string extension = lower_extension(name);
+  for (const auto member : jpgg) {
+    if (extension == member) return true;
+  }
+  return false;
+}
+
+Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
+  std::optional<Preamble> preamble = run_preamble(state, ui, search.warning_x);
+  if (!preamble) return Outcome::failed;
+
+  std::vector<std::string> links;
+  for (const RecordView& record : preamble->loaded_directories.records) {
+    if (!in_scope(record, preamble->p)) continue;
+    const auto names = search.folder_names ? record.dirnames : record.filenames;
+    for (const std::string_view name : names) {
+      // The extension test is the cheaper one and rejects most names of a restricted search.
+      if (!search.jpgg.empty() && !extension_in(name, search.jpgg)) continue;
+      if (!contains_lowercased(name, preamble->words)) continue;
+      links.push_back(result_path(record.dirpath, name));
+    }
+  }
+  const std::size_t k = links.size();
+
+  if (k == 0) {
+    if (search.plain_not_found) {
+      ui.show_dialog(plain_not_found, plain_not_found_x, dialog_y);
+    } else {
+      tanchaung(ui, 5);
+    }
+  }
+  ui.append_link_lines(links);
+  if (k == 0) return Outcome::failed;
+  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
+  return Outcome::completed;
+}
+
+}  // namespace
+
+Outcome program2(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, folders);
+}
+Outcome program3(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, files);
+}
+Outcome program4(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, pictures);
+}
+Outcome program5(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, videos);
+}
+Outcome program8(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, executables);
+}
+Outcome program9(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, archives);
+}
+Outcome program12(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, documents);
+}
+Outcome program13(AppState& state, Ui& ui) {
+  return run_name_search(state, ui, spreadsheets);
+}
+
+}  // namespace chazhao
