@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chazhao {
+
+// Folder listing for the index walk. A folder is held open so that the folders inside it
+// are opened relative to it: no full path is ever rebuilt, so depth and path length are
+// unbounded.
+
+// Device and inode (or volume and file id): what makes two folders the same folder.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+// An open folder. Move-only; closes itself.
+struct OpenFolder {
+  int descriptor = -1;
+  FolderIdentity identity;
+
+  OpenFolder() = default;
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  OpenFolder(OpenFolder&& other) noexcept;
+  OpenFolder& operator=(OpenFolder&& other) noexcept;
+  ~OpenFolder();
+
+  bool is_open() const { return descriptor >= 0; }
+  void close();
+};
+
+enum class EntryKind : std::uint8_t {
+  file,            // anything that is not a folder, a dangling link, an entry of unknown kind
+  folder,          // a real folder
+  link_to_folder,  // a symbolic link whose target is a folder: listed as a folder, never entered
+};
+
+struct ListedEntry {
+  std::uint32_t name_offset = 0;  // into FolderListing::names
+  std::uint32_t name_size = 0;
+  EntryKind kind = EntryKind::file;
+};
+
+// One folder's entries in listing order, names as program text packed into one buffer.
+// A walker keeps one listing and reuses it for every folder, so listing allocates nothing
+// once the buffers have grown.
+struct FolderListing {
+  std::string names;
+  std::vector<ListedEntry> entries;
+
+  std::string_view name(const ListedEntry& entry) const {
+    return std::string_view(names).substr(entry.name_offset, entry.name_size);
+  }
+};
+
+// Opens a folder by its full real path.
+std::optional<OpenFolder> open_folder(const std::filesystem::path& path);
+
+// Opens the folder `name` (program text) inside `parent`, without following a link.
+std::optional<OpenFolder> open_folder_inside(const OpenFolder& parent, std::string_view name);
+
+// Lists the folder's entries, without "." and "..", in the order the file system gives
+// them. False when the folder cannot be listed, at the start or part-way: `out` is then
+// not to be used.
+bool list_folder(const OpenFolder& folder, FolderListing& out);
+
+// Whether the folder is the root of a kernel pseudo file system (proc, sysfs, devpts, ...):
+// such folders are listed in their parent but not walked.
+bool is_kernel_pseudo_file_system(const OpenFolder& folder);
+
+}  // namespace chazhao
