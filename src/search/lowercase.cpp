@@ -1,0 +1,142 @@
+#include "search/lowercase.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "search/lowercase_table.h"
+
+namespace chazhao {
+namespace {
+
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// Decodes one character of extended UTF-8 (unpaired surrogates in their three-byte form are
+// characters) at `p`. Returns its length, or 0 when the bytes there are not a whole character.
+std::size_t decode(const unsigned char* p, const unsigned char* end, char32_t& code_point) {
+  const std::size_t available = static_cast<std::size_t>(end - p);
+  const unsigned char lead = p[0];
+  if (lead < 0x80) {
+    code_point = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (available < 2 || !is_continuation(p[1])) return 0;
+    code_point = (char32_t{lead} & 0x1F) << 6 | (p[1] & 0x3F);
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (available < 3 || !is_continuation(p[1]) || !is_continuation(p[2])) return 0;
+    if (lead == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    code_point = (char32_t{lead} & 0x0F) << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3F);
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (available < 4 || !is_continuation(p[1]) || !is_continuation(p[2]) ||
+        !is_continuation(p[3])) {
+      return 0;
+    }
+    if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] > 0x8F)) return 0;
+    code_point = (char32_t{lead} & 0x07) << 18 | char32_t{p[1] & 0x3Fu} << 12 |
+                 char32_t{p[2] & 0x3Fu} << 6 | (p[3] & 0x3F);
+    return 4;
+  }
+  return 0;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  char bytes[4];
+  std::size_t length = 0;
+  if (c < 0x80) {
+    bytes[length++] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
+    bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  out.append(bytes, length);
+}
+
+// Whether, after skipping case-ignorable characters, the next character is cased. A character
+// that is both cased and case-ignorable counts as case-ignorable here, as in the common
+// implementations of the word-final sigma rule.
+bool cased_follows(const unsigned char* p, const unsigned char* end) {
+  while (p < end) {
+    char32_t c = 0;
+    const std::size_t length = decode(p, end, c);
+    if (length == 0) return false;
+    const std::uint8_t flags = lowercase_entry(c).flags;
+    if ((flags & lowercase_case_ignorable) == 0) return (flags & lowercase_cased) != 0;
+    p += length;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; left > 0; ++p, --left) {
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  }
+  return true;
+}
+
+void append_lower_full(std::string_view text, std::string& out) {
+  if (is_ascii(text)) {
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* target = out.data() + start;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      target[i] = static_cast<char>(c + ((static_cast<unsigned>(c - 'A') < 26u) << 5));
+    }
+    return;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  // Whether a cased character, then only case-ignorable ones, came just before.
+  bool after_cased = false;
+  while (p < end) {
+    char32_t c = 0;
+    const std::size_t length = decode(p, end, c);
+    if (length == 0) {
+      out += static_cast<char>(*p);  // not a character: kept as it is
+      after_cased = false;
+      ++p;
+      continue;
+    }
+    const LowercaseEntry& entry = lowercase_entry(c);
+    if ((entry.flags & lowercase_final_form) != 0 && after_cased &&
+        !cased_follows(p + length, end)) {
+      out.append(lowercase_mapped_text + entry.final_offset, entry.final_length);
+    } else if (entry.full_length != 0) {
+      out.append(lowercase_mapped_text + entry.full_offset, entry.full_length);
+    } else if (entry.delta == 0) {
+      out.append(reinterpret_cast<const char*>(p), length);
+    } else {
+      append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(c) + entry.delta));
+    }
+    if ((entry.flags & lowercase_case_ignorable) == 0) {
+      after_cased = (entry.flags & lowercase_cased) != 0;
+    }
+    p += length;
+  }
+}
+
+}  // namespace chazhao
