@@ -1,0 +1,269 @@
+#include "index/builder.h"
+
+#include <cstdint>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "index/commands.h"
+#include "index/index_file.h"
+#include "messages/messages.h"
+#include "platform/drives.h"
+#include "platform/folder_listing.h"
+#include "platform/path_text.h"
+#include "results/results_area.h"
+
+namespace chazhao {
+
+namespace {
+
+// A walker keeps at most this many folders open; deeper folders with siblings still to walk
+// are reopened by name from their nearest open ancestor. Real trees stay far below it, and
+// it keeps many drives walked at once well inside the descriptor limit.
+constexpr std::size_t open_folder_budget = 32;
+
+// One folder on the current path whose sub-folders are still being walked.
+struct Frame {
+  OpenFolder folder;  // closed once its last sub-folder was opened, or to save descriptors
+  FolderIdentity identity;
+  std::size_t record = 0;       // its record in the output
+  std::size_t pending_end = 0;  // its sub-folders to walk: pending[pending_begin, pending_end)
+  std::size_t pending_begin = 0;
+  std::size_t next = 0;  // next position in pending to walk
+};
+
+class TreeWalk {
+ public:
+  TreeWalk(const std::filesystem::path& root, bool skip_pseudo, std::vector<DirectoryRecord>& out,
+           const std::atomic<bool>& stop)
+      : root_(root), skip_pseudo_(skip_pseudo), out_(out), stop_(stop) {}
+
+  void run(std::string_view drive_root) {
+    auto root = open_folder(root_);
+    if (!root || !visit(std::move(*root), std::string(drive_root))) return;
+    while (!stack_.empty() && !stop_.load(std::memory_order_relaxed)) step();
+  }
+
+ private:
+  // Lists the folder, appends its record and puts it on the path. False when the folder
+  // cannot be listed: it then leaves no trace.
+  bool visit(OpenFolder folder, std::string path) {
+    if (!list_folder(folder, listing_)) return false;
+    DirectoryRecord record;
+    record.dirpath = std::move(path);
+    std::size_t folder_count = 0;
+    for (const auto& entry : listing_.entries) folder_count += entry.kind != EntryKind::file;
+    record.dirnames.reserve(folder_count);
+    record.filenames.reserve(listing_.entries.size() - folder_count);
+    Frame frame;
+    frame.pending_begin = pending_.size();
+    for (const auto& entry : listing_.entries) {
+      if (entry.kind == EntryKind::file) {
+        record.filenames.emplace_back(listing_.name(entry));
+        continue;
+      }
+      if (entry.kind == EntryKind::folder) {
+        pending_.push_back(static_cast<std::uint32_t>(record.dirnames.size()));
+      }
+      record.dirnames.emplace_back(listing_.name(entry));
+    }
+    frame.pending_end = pending_.size();
+    frame.next = frame.pending_begin;
+    frame.record = out_.size();
+    frame.identity = folder.identity;
+    out_.push_back(std::move(record));
+    if (frame.next == frame.pending_end) return true;  // nothing to walk inside
+    if (open_count_ < open_folder_budget) {
+      frame.folder = std::move(folder);
+      ++open_count_;
+    }
+    stack_.push_back(std::move(frame));
+    return true;
+  }
+
+  void step() {
+    Frame& top = stack_.back();
+    if (top.next == top.pending_end) {
+      close_frame(top);
+      pending_.resize(top.pending_begin);
+      stack_.pop_back();
+      return;
+    }
+    const std::uint32_t child = pending_[top.next++];
+    if (!top.folder.is_open() && !reopen_top()) {
+      // Cannot get back into this folder: its remaining sub-folders are out of reach.
+      stack_.back().next = stack_.back().pending_end;
+      return;
+    }
+    Frame& parent = stack_.back();
+    const DirectoryRecord& parent_record = out_[parent.record];
+    const std::string& name = parent_record.dirnames[child];
+    auto opened = open_folder_inside(parent.folder, name);
+    const FolderIdentity parent_identity = parent.identity;
+    std::string path = parent_record.dirpath;
+    if (stack_.size() > 1) path += '\\';
+    path += name;
+    // Once its last sub-folder is open the parent's descriptor is no longer needed; a
+    // reopened parent beyond the budget gives its descriptor back at once.
+    if (parent.next == parent.pending_end || open_count_ > open_folder_budget) {
+      close_frame(parent);
+    }
+    if (!opened || is_ancestor(opened->identity)) return;
+    if (skip_pseudo_ && opened->identity.device != parent_identity.device &&
+        is_kernel_pseudo_file_system(*opened)) {
+      return;
+    }
+    visit(std::move(*opened), std::move(path));
+  }
+
+  bool is_ancestor(const FolderIdentity& identity) const {
+    for (const auto& frame : stack_) {
+      if (frame.identity == identity) return true;
+    }
+    return false;
+  }
+
+  void close_frame(Frame& frame) {
+    if (!frame.folder.is_open()) return;
+    frame.folder.close();
+    --open_count_;
+  }
+
+  // Opens the top folder again, by name from its nearest open ancestor (or from the root).
+  bool reopen_top() {
+    std::size_t from = stack_.size() - 1;
+    while (from > 0 && !stack_[from].folder.is_open()) --from;
+    std::optional<OpenFolder> current;
+    if (!stack_[from].folder.is_open()) {
+      current = open_folder(root_);
+      if (!current) return false;
+    }
+    for (std::size_t level = from + 1; level < stack_.size(); ++level) {
+      const OpenFolder& base = current ? *current : stack_[level - 1].folder;
+      auto next = open_folder_inside(base, sub_folder_name(level));
+      if (!next) return false;
+      current = std::move(next);
+    }
+    if (!current || current->identity != stack_.back().identity) return false;
+    stack_.back().folder = std::move(*current);
+    ++open_count_;
+    return true;
+  }
+
+  // The name under which the folder at `level` was entered from the one above it.
+  std::string_view sub_folder_name(std::size_t level) const {
+    const Frame& above = stack_[level - 1];
+    return out_[above.record].dirnames[pending_[above.next - 1]];
+  }
+
+  const std::filesystem::path& root_;
+  bool skip_pseudo_;
+  std::vector<DirectoryRecord>& out_;
+  const std::atomic<bool>& stop_;
+  FolderListing listing_;
+  std::vector<Frame> stack_;
+  std::vector<std::uint32_t> pending_;  // sub-folder positions in dirnames, for every frame
+  std::size_t open_count_ = 0;
+};
+
+}  // namespace
+
+void walk_folder_tree(const std::filesystem::path& folder, std::string_view drive_root,
+                      bool skip_pseudo_file_systems, std::vector<DirectoryRecord>& directories,
+                      const std::atomic<bool>& stop) {
+  TreeWalk(folder, skip_pseudo_file_systems, directories, stop).run(drive_root);
+}
+
+void findall(std::string_view drive_root, std::vector<DirectoryRecord>& directories,
+             const std::atomic<bool>& stop) {
+  if (drive_root.empty()) return;
+  const auto folder = drive_folder(drive_root[0]);
+  if (!folder) return;
+  walk_folder_tree(*folder, drive_root, *folder == "/", directories, stop);
+}
+
+namespace {
+
+// The walks of the ticked drives, one thread each. A drive whose thread cannot be started is
+// walked on the calling thread when its turn to be waited for comes.
+struct DriveWorkers {
+  std::vector<std::vector<DirectoryRecord>> found;
+  std::vector<std::thread> threads;
+  std::atomic<bool> stop{false};
+
+  explicit DriveWorkers(const std::vector<std::string>& drives) : found(drives.size()) {
+    threads.reserve(drives.size());
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+      try {
+        threads.emplace_back([this, i, root = drives[i]] { findall(root, found[i], stop); });
+      } catch (const std::system_error&) {
+        threads.emplace_back();
+      }
+    }
+  }
+  DriveWorkers(const DriveWorkers&) = delete;
+  DriveWorkers& operator=(const DriveWorkers&) = delete;
+  ~DriveWorkers() {
+    stop = true;
+    for (auto& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+
+  void wait_for(std::size_t i, const std::string& root) {
+    if (threads[i].joinable()) {
+      threads[i].join();
+    } else {
+      findall(root, found[i], stop);
+    }
+  }
+
+  std::vector<DirectoryRecord> take_all() {
+    std::size_t total = 0;
+    for (const auto& records : found) total += records.size();
+    std::vector<DirectoryRecord> all;
+    all.reserve(total);
+    for (auto& records : found) {
+      std::move(records.begin(), records.end(), std::back_inserter(all));
+      records = {};
+    }
+    return all;
+  }
+};
+
+}  // namespace
+
+Outcome program1(AppState& state, Ui& ui) {
+  const std::vector<std::string> drives = ui.selected_drives();
+  if (drives.empty()) {
+    tanchaung(ui, 1);
+    return Outcome::failed;
+  }
+  clear_text(ui);
+  ui.append_text(list_text(drives) + "目录建立中请等待......" + "\n");
+  ui.set_progress_maximum(static_cast<double>(drives.size()));
+
+  std::vector<DirectoryRecord> directories;
+  {
+    DriveWorkers workers(drives);
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+      ui.set_progress_value(static_cast<double>(i + 1));
+      // The window was closed: the workers stop early and the former index stays.
+      if (!ui.process_events()) return Outcome::failed;
+      workers.wait_for(i, drives[i]);
+    }
+    directories = workers.take_all();
+  }
+  sort_records(directories);
+  if (!write_index(directories, std::filesystem::path(std::string(index_file_name)))) {
+    return Outcome::failed;
+  }
+  ui.stop_progress();
+  state.panll = drives;
+  tanchaung(ui, 2);
+  return Outcome::completed;
+}
+
+}  // namespace chazhao

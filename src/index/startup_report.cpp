@@ -1,0 +1,38 @@
+#include <string_view>
+
+#include "index/commands.h"
+#include "index/index_file.h"
+#include "messages/messages.h"
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+
+namespace chazhao {
+
+Outcome startup_report(AppState& state, Ui& ui) {
+  state.panll.clear();
+  int pande = 0;
+  const auto names = working_directory_names();
+  for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+    if (name.find(index_file_name) == std::string::npos) continue;
+    ++pande;
+    const auto entry = path_from_text(name);
+    const std::string creation_date = modification_time_text(entry).value_or("");
+    // An entry that is no index (a folder of that name, a damaged file) still gets its
+    // report, holding what earlier files gave; start-up goes on.
+    if (const auto index = read_index(entry)) {
+      for (const std::string& drive : state.drives) {
+        for (const RecordView& record : index->records) {
+          if (record.dirpath == drive) state.panll.push_back(drive);
+        }
+      }
+    }
+    ui.show_dialog(index_report(creation_date, state.panll), dialog_x, dialog_y);
+  }
+  if (pande == 0) {
+    tanchaung(ui, 6);
+    return Outcome::failed;
+  }
+  return Outcome::completed;
+}
+
+}  // namespace chazhao

@@ -1,0 +1,63 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/drives.h"
+
+namespace chazhao {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// $XDG_CONFIG_HOME/chazhao/drives, or ~/.config/chazhao/drives. A relative
+// XDG_CONFIG_HOME is ignored, as the base directory rules ask.
+std::optional<fs::path> drive_map_folder() {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (config_home != nullptr && config_home[0] == '/') {
+    return fs::path(config_home) / "chazhao" / "drives";
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return fs::path(home) / ".config" / "chazhao" / "drives";
+  return std::nullopt;
+}
+
+bool is_folder(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<fs::path> drive_folder(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  const auto map = drive_map_folder();
+  if (!map || !is_folder(*map)) {
+    if (letter == 'C') return fs::path("/");
+    return std::nullopt;
+  }
+  const std::string link_name{static_cast<char>(letter - 'A' + 'a'), ':'};
+  const fs::path link = *map / link_name;
+  if (!is_folder(link)) return std::nullopt;
+  // The folder itself, not the link to it, so that real paths under it can be recognised.
+  std::error_code error;
+  fs::path target = fs::canonical(link, error);
+  if (error) return std::nullopt;
+  return target;
+}
+
+bool drive_exists(char letter) {
+  return drive_folder(letter).has_value();
+}
+
+std::vector<std::string> probe_drives() {
+  std::vector<std::string> roots;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (drive_exists(letter)) roots.push_back(std::string{letter, ':', '/'});
+  }
+  return roots;
+}
+
+}  // namespace chazhao
