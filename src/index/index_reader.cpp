@@ -1,0 +1,262 @@
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "index/index_file.h"
+#include "index/index_format_codes.h"
+#include "platform/extended_utf8.h"
+#include "platform/file_io.h"
+
+namespace chazhao {
+
+namespace {
+
+namespace code = index_code;
+
+inline constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+enum class Kind : std::uint8_t { text, list, record };
+
+// A value on the stack or in the memo. Lists and records are numbers into the parser's
+// tables, so a value fetched from the memo is the same list wherever it stands: appending
+// to it later changes every place that holds it, as the stream means.
+struct Value {
+  Kind kind;
+  std::size_t number;  // text: offset into the bytes; list or record: its table entry
+  std::size_t size;    // text: length in bytes
+};
+
+// A run of elements appended to one list in one go, stored in the element pool.
+struct Run {
+  std::size_t start;
+  std::size_t count;
+  std::size_t next = none;
+};
+
+struct ListEntry {
+  std::size_t first_run = none;
+  std::size_t last_run = none;
+};
+
+struct RecordEntry {
+  Value dirpath;
+  Value dirnames;
+  Value filenames;
+};
+
+struct Parser {
+  const unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+
+  std::vector<Value> stack;
+  std::vector<std::size_t> marks;  // stack sizes at each open mark
+  std::vector<Value> memo;
+  std::vector<ListEntry> lists;
+  std::vector<RecordEntry> records;
+  std::vector<Value> pool;  // list elements, in runs
+  std::vector<Run> runs;
+};
+
+bool read_le(Parser& p, int width, std::uint64_t& value) {
+  if (p.size - p.pos < static_cast<std::size_t>(width)) return false;
+  value = 0;
+  for (int i = 0; i < width; ++i) value |= std::uint64_t{p.bytes[p.pos + i]} << (8 * i);
+  p.pos += static_cast<std::size_t>(width);
+  return true;
+}
+
+// Values above the topmost mark are the only ones a code may take.
+std::size_t fence(const Parser& p) {
+  return p.marks.empty() ? 0 : p.marks.back();
+}
+
+void append_to_list(Parser& p, std::size_t list, const Value* first, std::size_t count) {
+  const std::size_t run = p.runs.size();
+  p.runs.push_back({p.pool.size(), count});
+  p.pool.insert(p.pool.end(), first, first + count);
+  ListEntry& entry = p.lists[list];
+  if (entry.last_run == none)
+    entry.first_run = run;
+  else
+    p.runs[entry.last_run].next = run;
+  entry.last_run = run;
+}
+
+bool push_text(Parser& p, int length_width) {
+  std::uint64_t length = 0;
+  if (!read_le(p, length_width, length) || length > p.size - p.pos) return false;
+  const std::string_view text(reinterpret_cast<const char*>(p.bytes + p.pos), length);
+  if (!is_extended_utf8(text)) return false;
+  p.stack.push_back({Kind::text, p.pos, static_cast<std::size_t>(length)});
+  p.pos += static_cast<std::size_t>(length);
+  return true;
+}
+
+bool push_memo(Parser& p, int index_width) {
+  std::uint64_t index = 0;
+  if (!read_le(p, index_width, index) || index >= p.memo.size()) return false;
+  p.stack.push_back(p.memo[index]);
+  return true;
+}
+
+// Runs the codes up to the stop byte. False for anything the table does not allow.
+bool run_codes(Parser& p) {
+  while (p.pos < p.size) {
+    const unsigned char op = p.bytes[p.pos++];
+    switch (op) {
+      case code::frame: {
+        // Frame lengths carry no meaning for the reader beyond having to fit in the file.
+        std::uint64_t length = 0;
+        if (!read_le(p, 8, length) || length > p.size - p.pos) return false;
+        break;
+      }
+      case code::empty_list:
+        p.stack.push_back({Kind::list, p.lists.size(), 0});
+        p.lists.push_back({});
+        break;
+      case code::memo_store:
+        if (p.stack.size() <= fence(p)) return false;
+        p.memo.push_back(p.stack.back());
+        break;
+      case code::mark:
+        p.marks.push_back(p.stack.size());
+        break;
+      case code::append_many: {
+        if (p.marks.empty()) return false;
+        const std::size_t mark = p.marks.back();
+        p.marks.pop_back();
+        if (mark <= fence(p) || p.stack[mark - 1].kind != Kind::list) return false;
+        append_to_list(p, p.stack[mark - 1].number, p.stack.data() + mark, p.stack.size() - mark);
+        p.stack.resize(mark);
+        break;
+      }
+      case code::append_one: {
+        if (p.stack.size() < fence(p) + 2) return false;
+        const Value& list = p.stack[p.stack.size() - 2];
+        if (list.kind != Kind::list) return false;
+        append_to_list(p, list.number, &p.stack.back(), 1);
+        p.stack.pop_back();
+        break;
+      }
+      case code::triple: {
+        if (p.stack.size() < fence(p) + 3) return false;
+        const std::size_t first = p.stack.size() - 3;
+        p.records.push_back({p.stack[first], p.stack[first + 1], p.stack[first + 2]});
+        p.stack.resize(first);
+        p.stack.push_back({Kind::record, p.records.size() - 1, 0});
+        break;
+      }
+      case code::short_text:
+        if (!push_text(p, 1)) return false;
+        break;
+      case code::text:
+        if (!push_text(p, 4)) return false;
+        break;
+      case code::long_text:
+        if (!push_text(p, 8)) return false;
+        break;
+      case code::memo_fetch:
+        if (!push_memo(p, 1)) return false;
+        break;
+      case code::long_memo_fetch:
+        if (!push_memo(p, 4)) return false;
+        break;
+      case code::stop:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;  // no stop byte
+}
+
+// Visits the elements of a list in order; stops early when `visit` returns false.
+template <typename Visit>
+bool for_each_element(const Parser& p, std::size_t list, Visit visit) {
+  for (std::size_t run = p.lists[list].first_run; run != none; run = p.runs[run].next) {
+    const Run& r = p.runs[run];
+    for (std::size_t i = 0; i < r.count; ++i)
+      if (!visit(p.pool[r.start + i])) return false;
+  }
+  return true;
+}
+
+// Checks that the single value left is a list of records of a text and two lists of texts,
+// and lays the final value out as LoadedIndex. A list held by several records is laid out
+// once and shared. Nothing here recurses, so a list that holds itself is simply of the wrong
+// shape.
+bool build_index(const Parser& p, LoadedIndex& index) {
+  if (!p.marks.empty() || p.stack.size() != 1 || p.stack[0].kind != Kind::list) return false;
+  const std::size_t top = p.stack[0].number;
+
+  std::vector<std::size_t> name_offset(p.lists.size(), none);
+  std::vector<std::size_t> name_count(p.lists.size(), 0);
+  const auto lay_out_names = [&](const Value& list) {
+    if (list.kind != Kind::list) return false;
+    if (name_offset[list.number] != none) return true;
+    name_offset[list.number] = index.names.size();
+    const bool all_texts = for_each_element(p, list.number, [&](const Value& name) {
+      if (name.kind != Kind::text) return false;
+      index.names.emplace_back(index.bytes.data() + name.number, name.size);
+      return true;
+    });
+    name_count[list.number] = index.names.size() - name_offset[list.number];
+    return all_texts;
+  };
+  std::size_t record_count = 0;
+  const bool shape_ok = for_each_element(p, top, [&](const Value& element) {
+    if (element.kind != Kind::record) return false;
+    const RecordEntry& record = p.records[element.number];
+    ++record_count;
+    return record.dirpath.kind == Kind::text && lay_out_names(record.dirnames) &&
+           lay_out_names(record.filenames);
+  });
+  if (!shape_ok) return false;
+
+  // `names` is final now, so spans into it stay valid.
+  const std::string_view* names = index.names.data();
+  index.records.reserve(record_count);
+  const auto span_of = [&](const Value& list) {
+    return std::span<const std::string_view>(names + name_offset[list.number],
+                                             name_count[list.number]);
+  };
+  for_each_element(p, top, [&](const Value& element) {
+    const RecordEntry& record = p.records[element.number];
+    index.records.push_back(
+        {std::string_view(index.bytes.data() + record.dirpath.number, record.dirpath.size),
+         span_of(record.dirnames), span_of(record.filenames)});
+    return true;
+  });
+  return true;
+}
+
+}  // namespace
+
+std::optional<LoadedIndex> parse_index(std::vector<char> bytes) {
+  LoadedIndex index;
+  index.bytes = std::move(bytes);
+  Parser p;
+  p.bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
+  p.size = index.bytes.size();
+  if (p.size < 2 || p.bytes[0] != code::version || p.bytes[1] != code::version_number)
+    return std::nullopt;
+  p.pos = 2;
+  // A well-formed file stores about one value per name in a few bytes each.
+  p.stack.reserve(1024);
+  p.memo.reserve(p.size / 8);
+  p.pool.reserve(p.size / 8);
+  if (!run_codes(p) || !build_index(p, index)) return std::nullopt;
+  return index;
+}
+
+std::optional<LoadedIndex> read_index(const std::filesystem::path& file) {
+  auto bytes = read_whole_file(file);
+  if (!bytes) return std::nullopt;
+  return parse_index(std::move(*bytes));
+}
+
+}  // namespace chazhao
