@@ -1,0 +1,43 @@
+// 文件查找: the window program. It takes no command line.
+#include <tcl.h>
+#include <tk.h>
+
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "app/tcl_call.h"
+#include "app/theme_file.h"
+#include "app/themes.h"
+#include "index/commands.h"
+#include "platform/open_path.h"
+
+int main(int /*argc*/, char** argv) {
+  Tcl_FindExecutable(argv[0]);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
+    std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
+    return 1;
+  }
+  // `send` would let any other program on the display run code in this one.
+  Tcl_DeleteCommand(interp, "send");
+
+  chazhao::define_themes(interp);
+  if (!chazhao::apply_theme(interp, chazhao::read_theme_name())) {
+    chazhao::apply_theme(interp, "vapor");
+  }
+
+  auto window = chazhao::build_window(interp);
+  if (!window) {
+    std::fprintf(stderr, "%s\n", chazhao::tcl_error_text(interp).c_str());
+    return 1;
+  }
+  window->state.open_path = chazhao::open_with_default_handler;
+
+  // The index report's dialogs come one after the other before the event loop starts.
+  {
+    chazhao::CommandScope scope(window->ui);
+    chazhao::startup_report(window->state, window->ui);
+  }
+  Tk_MainLoop();
+  return 0;
+}

@@ -1,0 +1,38 @@
+#include "app/message_dialog.h"
+
+#include <string>
+
+#include "app/tcl_call.h"
+
+namespace chazhao {
+
+void show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y) {
+  // Each dialog gets a fresh name: a nested command may open one while another is up.
+  static unsigned dialog_count = 0;
+  const std::string dialog = ".tanchaung" + std::to_string(++dialog_count);
+  const std::string body = dialog + ".body";
+  const std::string message = body + ".message";
+  const std::string ok = body + ".ok";
+  const std::string dismiss = "destroy " + dialog;  // our own path name, no outside text
+
+  if (!tcl_call(interp, {"toplevel", dialog})) return;
+  tcl_call(interp, {"wm", "geometry", dialog, "+" + std::to_string(x) + "+" + std::to_string(y)});
+  tcl_call(interp, {"wm", "protocol", dialog, "WM_DELETE_WINDOW", dismiss});
+  tcl_call(interp, {"ttk::frame", body, "-padding", "20 15"});
+  tcl_call(interp, {"pack", body, "-fill", "both", "-expand", "1"});
+  // The text travels as an argument of its own; Tk never reads it as script.
+  tcl_call(interp, {"ttk::label", message, "-text", text, "-justify", "left"});
+  tcl_call(interp, {"ttk::button", ok, "-text", "OK", "-command", dismiss});
+  tcl_call(interp, {"pack", message, "-pady", "0 15"});
+  tcl_call(interp, {"pack", ok});
+  tcl_call(interp, {"bind", dialog, "<Return>", dismiss});
+  tcl_call(interp, {"bind", dialog, "<KP_Enter>", dismiss});
+
+  // A grab needs a mapped window; if the dialog is gone before that, there is nothing to wait for.
+  if (!tcl_call(interp, {"tkwait", "visibility", dialog})) return;
+  tcl_call(interp, {"focus", "-force", ok});
+  tcl_call(interp, {"grab", "set", dialog});
+  tcl_call(interp, {"tkwait", "window", dialog});
+}
+
+}  // namespace chazhao

@@ -1,0 +1,154 @@
+#include "app/tk_ui.h"
+
+#include <tk.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/message_dialog.h"
+#include "app/tcl_call.h"
+#include "app/window_paths.h"
+
+namespace chazhao {
+namespace {
+
+// Lines per insert call: one call per batch keeps a million lines usable, and a batch of
+// this size is still a modest argument list.
+constexpr std::size_t lines_per_insert = 4000;
+
+constexpr std::string_view path_link_start = "chazhao_path_link_start";
+
+}  // namespace
+
+TkUi::TkUi(Tcl_Interp* interp, std::vector<std::string> drives)
+    : interp_(interp), drives_(std::move(drives)) {}
+
+bool TkUi::window_alive() const {
+  return !Tcl_InterpDeleted(interp_) && Tk_MainWindow(interp_) != nullptr;
+}
+
+std::optional<std::string> TkUi::call(std::initializer_list<std::string_view> words) {
+  if (!usable()) return std::nullopt;
+  auto result = tcl_call(interp_, words);
+  if (!result) command_failed = true;
+  return result;
+}
+
+std::optional<std::string> TkUi::call(std::span<const std::string> words) {
+  if (!usable()) return std::nullopt;
+  auto result = tcl_call(interp_, words);
+  if (!result) command_failed = true;
+  return result;
+}
+
+std::string TkUi::text_of(std::string_view widget) {
+  return call({widget, "get", "1.0", "end-1c"}).value_or(std::string());
+}
+
+void TkUi::show_dialog(std::string_view text, int x, int y) {
+  if (!usable()) return;
+  show_message_dialog(interp_, text, x, y);
+}
+
+void TkUi::clear_results() {
+  call({output_window_path, "delete", "1.0", "end"});
+}
+
+void TkUi::append_text(std::string_view text) {
+  call({output_window_path, "insert", "end", text});
+}
+
+void TkUi::append_link_lines(std::span<const std::string> lines) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < lines.size(); start += lines_per_insert) {
+    const std::size_t end = std::min(lines.size(), start + lines_per_insert);
+    words.clear();
+    words.reserve(3 + 4 * (end - start));
+    words.emplace_back(output_window_path);
+    words.emplace_back("insert");
+    words.emplace_back("end");
+    for (std::size_t i = start; i < end; ++i) {
+      words.push_back(lines[i]);
+      words.emplace_back("link");
+      words.emplace_back("\n");
+      words.emplace_back();
+    }
+    if (!call(words)) return;
+  }
+}
+
+void TkUi::append_path_link(std::string_view path) {
+  if (!usable()) return;
+  auto found = key_of_path_.find(path);
+  std::size_t key = 0;
+  if (found != key_of_path_.end()) {
+    key = found->second;
+  } else {
+    key = stored_paths_.size();
+    stored_paths_.emplace_back(path);
+    key_of_path_.emplace(std::string(path), key);
+  }
+  // The tag is added between a mark and the end rather than passed as the tag list of
+  // insert: a path with blanks or braces would read as several tags there.
+  call({output_window_path, "mark", "set", path_link_start, "end-1c"});
+  call({output_window_path, "mark", "gravity", path_link_start, "left"});
+  call({output_window_path, "insert", "end", path});
+  call({output_window_path, "tag", "add", path, path_link_start, "end-1c"});
+  call({output_window_path, "tag", "configure", path, "-foreground", "blue", "-underline", "1"});
+  call({output_window_path, "tag", "bind", path, "<Button-1>",
+        "chazhao_open_file_link " + std::to_string(key)});
+  call({output_window_path, "insert", "end", "\n"});
+}
+
+std::optional<std::string> TkUi::stored_path(std::size_t key) const {
+  if (key >= stored_paths_.size()) return std::nullopt;
+  return stored_paths_[key];
+}
+
+std::string TkUi::results_text() {
+  return text_of(output_window_path);
+}
+std::string TkUi::query_text() {
+  return text_of(input_window_path);
+}
+std::string TkUi::format_text() {
+  return text_of(geshi_window_path);
+}
+
+std::string TkUi::chosen_category() {
+  if (!usable()) return {};
+  return tcl_get_var(interp_, category_variable).value_or(std::string());
+}
+
+std::vector<std::string> TkUi::selected_drives() {
+  std::vector<std::string> selected;
+  if (!usable()) return selected;
+  for (std::size_t i = 0; i < drives_.size(); ++i) {
+    const std::string name = std::string(drive_variables) + "(" + std::to_string(i) + ")";
+    if (tcl_get_var(interp_, name) == "1") selected.push_back(drives_[i]);
+  }
+  return selected;
+}
+
+void TkUi::set_progress_maximum(double maximum) {
+  call({progress_path, "configure", "-maximum", std::to_string(maximum)});
+}
+
+void TkUi::set_progress_value(double value) {
+  call({progress_path, "configure", "-value", std::to_string(value)});
+}
+
+void TkUi::stop_progress() {
+  call({progress_path, "stop"});
+  call({progress_path, "configure", "-value", "0"});
+}
+
+bool TkUi::process_events() {
+  if (!usable()) return false;
+  // Like `update`: everything that waits, idle redraws included, then back to the command.
+  while (window_alive() && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0) {
+  }
+  return usable();
+}
+
+}  // namespace chazhao
