@@ -1,0 +1,311 @@
+#include "platform/xlsx_sheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "platform/xlsx_values.h"
+#include "platform/xml_office_namespaces.h"
+#include "platform/xml_stream.h"
+
+namespace chazhao {
+namespace {
+
+constexpr int none = -1;
+
+enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
+
+CellType type_of(const char* t) {
+  if (t == nullptr) return CellType::number;
+  const std::string_view type(t);
+  if (type == "s") return CellType::shared;
+  if (type == "inlineStr") return CellType::inline_string;
+  if (type == "str") return CellType::formula_string;
+  if (type == "b") return CellType::boolean;
+  if (type == "e") return CellType::error;
+  if (type == "d") return CellType::date;
+  return CellType::number;
+}
+
+// One gathered cell: its text lies in the sheet's text buffer, or is a shared string.
+struct BufferedCell {
+  std::uint32_t row;
+  std::uint16_t column;
+  std::uint16_t shared;
+  std::uint32_t begin;   // offset in the buffer, or the shared string's index
+  std::uint32_t length;  // unused for a shared string
+};
+
+struct SheetRead {
+  const SheetContext* context = nullptr;
+  int depth = 0;
+  int sheet_data_depth = none;
+  int row_depth = none;
+  int cell_depth = none;
+  int inline_depth = none;    // the cell's is
+  int phonetic_depth = none;  // an rPh inside it
+  std::string* capture = nullptr;
+  int capture_depth = none;
+
+  std::uint32_t row = 0;
+  std::uint32_t column = 0;
+
+  CellType type = CellType::number;
+  std::uint32_t style = 0;
+  bool has_value = false;
+  bool has_inline = false;
+  std::string value;
+  std::string formula;
+  std::string inline_text;
+  std::string scratch;
+
+  std::vector<BufferedCell> cells;
+  std::string text;
+  bool out_of_order = false;
+};
+
+SheetRead& state_of(XML_Parser parser) {
+  return *static_cast<SheetRead*>(XML_GetUserData(parser));
+}
+
+bool start_row(SheetRead& read, const char** attributes) {
+  if (const char* r = xml_attribute(attributes, {}, "r")) {
+    const std::string_view digits(r);
+    std::uint32_t number = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return false;
+    read.row = number;
+  } else {
+    ++read.row;
+  }
+  read.column = 0;
+  return read.row >= 1 && read.row <= max_row;
+}
+
+bool start_cell(SheetRead& read, const char** attributes) {
+  if (const char* r = xml_attribute(attributes, {}, "r")) {
+    const auto position = parse_cell_address(r);
+    if (!position) return false;
+    read.row = position->row;
+    read.column = position->column;
+  } else {
+    ++read.column;
+  }
+  if (read.column > max_column) return false;
+  read.type = type_of(xml_attribute(attributes, {}, "t"));
+  read.style = 0;
+  if (const char* s = xml_attribute(attributes, {}, "s")) {
+    std::from_chars(s, s + std::char_traits<char>::length(s), read.style);
+  }
+  read.has_value = false;
+  read.has_inline = false;
+  read.value.clear();
+  read.formula.clear();
+  read.inline_text.clear();
+  return true;
+}
+
+bool is_date_style(const SheetRead& read) {
+  const std::vector<bool>* styles = read.context->date_styles;
+  return styles != nullptr && read.style < styles->size() && (*styles)[read.style];
+}
+
+// The text form of the finished cell, into `scratch`; false for a damaged cell.
+bool cell_text(SheetRead& read, bool& shared, std::uint32_t& shared_index) {
+  shared = false;
+  std::string& out = read.scratch;
+  out.clear();
+  const bool cached = read.type == CellType::inline_string
+                          ? (read.has_inline && !read.inline_text.empty()) ||
+                                (read.has_value && !read.value.empty())
+                          : read.has_value && !read.value.empty();
+  if (!cached) {
+    if (!read.formula.empty()) {
+      out = "=";
+      out += read.formula;
+    }
+    return true;
+  }
+  const std::string_view value = read.value;
+  switch (read.type) {
+    case CellType::shared: {
+      const auto result = std::from_chars(value.data(), value.data() + value.size(), shared_index);
+      const SharedStrings* strings = read.context->shared_strings;
+      if (result.ec != std::errc() || result.ptr != value.data() + value.size() ||
+          strings == nullptr || shared_index >= strings->size()) {
+        return false;
+      }
+      shared = true;
+      return true;
+    }
+    case CellType::inline_string:
+      out = read.has_inline ? read.inline_text : read.value;
+      return true;
+    case CellType::boolean:
+      out = value == "0" || value == "false" ? "FALSE" : "TRUE";
+      return true;
+    case CellType::date:
+      // Already written as an ISO 8601 date and time; shown with a space for the T.
+      out = value;
+      if (out.size() > 10 && out[10] == 'T') out[10] = ' ';
+      return true;
+    case CellType::number: {
+      double number = 0;
+      const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (result.ec != std::errc() || result.ptr != value.data() + value.size()) {
+        out = value;  // not a number after all: shown as written
+        return true;
+      }
+      if (is_date_style(read)) {
+        if (auto date = date_text(number, read.context->date1904)) {
+          out = std::move(*date);
+          return true;
+        }
+      }
+      out = number_text(number);
+      return true;
+    }
+    case CellType::formula_string:
+    case CellType::error:
+      out = value;
+      return true;
+  }
+  return true;
+}
+
+bool finish_cell(SheetRead& read) {
+  bool shared = false;
+  std::uint32_t shared_index = 0;
+  if (!cell_text(read, shared, shared_index)) return false;
+  if (!shared && read.scratch.empty()) return true;  // an empty cell is no cell
+  if (shared && read.context->shared_strings->at(shared_index).empty()) return true;
+  if (read.cells.size() >= sheet_cells_cap) return false;
+  if (read.text.size() + read.scratch.size() > sheet_text_cap_bytes) return false;
+  if (!read.cells.empty()) {
+    const BufferedCell& last = read.cells.back();
+    if (last.row > read.row || (last.row == read.row && last.column > read.column)) {
+      read.out_of_order = true;
+    }
+  }
+  BufferedCell cell{read.row, static_cast<std::uint16_t>(read.column),
+                    static_cast<std::uint16_t>(shared ? 1 : 0), shared_index, 0};
+  if (!shared) {
+    cell.begin = static_cast<std::uint32_t>(read.text.size());
+    cell.length = static_cast<std::uint32_t>(read.scratch.size());
+    read.text += read.scratch;
+  }
+  read.cells.push_back(cell);
+  return true;
+}
+
+void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
+  auto parser = static_cast<XML_Parser>(user);
+  SheetRead& read = state_of(parser);
+  const int depth = ++read.depth;
+  if (read.phonetic_depth != none) return;
+  const XmlName element = split_xml_name(name);
+  if (!is_spreadsheet_uri(element.uri)) return;
+  if (read.sheet_data_depth == none) {
+    if (depth == 2 && element.local == "sheetData") read.sheet_data_depth = depth;
+    return;
+  }
+  if (read.row_depth == none) {
+    if (depth == read.sheet_data_depth + 1 && element.local == "row") {
+      if (!start_row(read, attributes)) return stop_xml_parser(parser);
+      read.row_depth = depth;
+    }
+    return;
+  }
+  if (read.cell_depth == none) {
+    if (depth == read.row_depth + 1 && element.local == "c") {
+      if (!start_cell(read, attributes)) return stop_xml_parser(parser);
+      read.cell_depth = depth;
+    }
+    return;
+  }
+  if (read.inline_depth != none) {
+    if (element.local == "rPh") {
+      read.phonetic_depth = depth;
+    } else if (element.local == "t") {
+      read.capture = &read.inline_text;
+      read.capture_depth = depth;
+      read.has_inline = true;
+    }
+    return;
+  }
+  if (depth != read.cell_depth + 1) return;
+  if (element.local == "v") {
+    read.capture = &read.value;
+    read.capture_depth = depth;
+    read.has_value = true;
+  } else if (element.local == "f") {
+    read.capture = &read.formula;
+    read.capture_depth = depth;
+  } else if (element.local == "is") {
+    read.inline_depth = depth;
+    read.has_inline = true;
+  }
+}
+
+void on_end(void* user, const XML_Char*) {
+  auto parser = static_cast<XML_Parser>(user);
+  SheetRead& read = state_of(parser);
+  const int depth = read.depth--;
+  if (read.phonetic_depth != none) {
+    if (read.phonetic_depth == depth) read.phonetic_depth = none;
+    return;
+  }
+  if (read.capture_depth == depth) {
+    read.capture = nullptr;
+    read.capture_depth = none;
+  } else if (read.inline_depth == depth) {
+    read.inline_depth = none;
+  } else if (read.cell_depth == depth) {
+    read.cell_depth = none;
+    if (!finish_cell(read)) stop_xml_parser(parser);
+  } else if (read.row_depth == depth) {
+    read.row_depth = none;
+  } else if (read.sheet_data_depth == depth) {
+    read.sheet_data_depth = none;
+  }
+}
+
+void on_characters(void* user, const XML_Char* data, int length) {
+  auto parser = static_cast<XML_Parser>(user);
+  SheetRead& read = state_of(parser);
+  if (read.capture == nullptr || read.phonetic_depth != none) return;
+  if (read.capture->size() + static_cast<std::size_t>(length) > office_text_cap_bytes) {
+    return stop_xml_parser(parser);
+  }
+  read.capture->append(data, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+bool read_sheet_cells(const ZipPackage& package, std::string_view part, const SheetContext& context,
+                      const std::function<void(const SheetCell&)>& on_cell) {
+  XmlParserPtr parser = make_xml_parser();
+  if (!parser) return false;
+  SheetRead read;
+  read.context = &context;
+  XML_SetUserData(parser.get(), &read);
+  XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetCharacterDataHandler(parser.get(), on_characters);
+  if (!parse_zip_part(package, part, parser.get())) return false;
+
+  if (read.out_of_order) {
+    std::stable_sort(read.cells.begin(), read.cells.end(),
+                     [](const BufferedCell& a, const BufferedCell& b) {
+                       return a.row != b.row ? a.row < b.row : a.column < b.column;
+                     });
+  }
+  const std::string_view text = read.text;
+  for (const BufferedCell& cell : read.cells) {
+    const std::string_view cell_text = cell.shared != 0 ? context.shared_strings->at(cell.begin)
+                                                        : text.substr(cell.begin, cell.length);
+    on_cell(SheetCell{cell.row, cell.column, cell_text});
+  }
+  return true;
+}
+
+}  // namespace chazhao

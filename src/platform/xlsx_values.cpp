@@ -1,0 +1,150 @@
+#include "platform/xlsx_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace chazhao {
+namespace {
+
+// Days from 1970-01-01 to a civil date, proleptic Gregorian (H. Hinnant's algorithm).
+struct CivilDate {
+  long long year;
+  unsigned month;
+  unsigned day;
+};
+
+CivilDate civil_from_days(long long days) {
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(days - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<long long>(yoe) + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+// Days from 1970-01-01 back to the days the systems count from.
+constexpr long long days_1899_12_30 = -25569;
+constexpr long long days_1904_01_01 = -24107;
+// 9999-12-31 in each system: beyond it there is no date to show.
+constexpr double last_serial_1900 = 2958465;
+constexpr double last_serial_1904 = 2957003;
+
+}  // namespace
+
+std::string number_text(double value) {
+  if (value == 0) return "0";
+  char buffer[400];
+  const double magnitude = std::fabs(value);
+  const auto format = magnitude >= 1e-7 && magnitude < 1e21 ? std::chars_format::fixed
+                                                            : std::chars_format::scientific;
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+  return std::string(buffer, result.ptr);
+}
+
+bool builtin_format_is_date(int id) {
+  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+         (id >= 50 && id <= 58);
+}
+
+bool format_code_is_date(std::string_view code) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    switch (code[i]) {
+      case '"': {
+        const auto close = code.find('"', i + 1);
+        if (close == std::string_view::npos) return false;
+        i = close;
+        break;
+      }
+      case '[': {
+        const auto close = code.find(']', i + 1);
+        if (close == std::string_view::npos) return false;
+        i = close;
+        break;
+      }
+      case '\\':  // an escaped character
+      case '_':   // padding as wide as the next character
+      case '*':   // fill with the next character
+        ++i;
+        break;
+      case 'y':
+      case 'Y':
+      case 'm':
+      case 'M':
+      case 'd':
+      case 'D':
+      case 'h':
+      case 'H':
+      case 's':
+      case 'S':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> date_text(double serial, bool date1904) {
+  if (!(serial >= 0) || serial >= (date1904 ? last_serial_1904 : last_serial_1900) + 1) {
+    return std::nullopt;
+  }
+  long long day = static_cast<long long>(std::floor(serial));
+  long long seconds = std::llround((serial - static_cast<double>(day)) * 86400.0);
+  if (seconds >= 86400) {
+    ++day;
+    seconds -= 86400;
+  }
+  CivilDate date{};
+  if (date1904) {
+    date = civil_from_days(days_1904_01_01 + day);
+  } else if (day == 0) {
+    date = {1900, 1, 0};
+  } else if (day == 60) {
+    date = {1900, 2, 29};
+  } else {
+    // Before the phantom 1900-02-29 the serials run one day ahead of the calendar.
+    date = civil_from_days(days_1899_12_30 + day + (day < 60 ? 1 : 0));
+  }
+  if (date.year > 9999) return std::nullopt;
+  const int clock = static_cast<int>(seconds);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year),
+                date.month, date.day, clock / 3600, clock / 60 % 60, clock % 60);
+  return std::string(buffer);
+}
+
+std::string cell_address(std::uint32_t row, std::uint32_t column) {
+  char letters[8];
+  int count = 0;
+  for (std::uint32_t rest = column; rest > 0 && count < 8; rest = (rest - 1) / 26) {
+    letters[count++] = static_cast<char>('A' + (rest - 1) % 26);
+  }
+  std::string address;
+  address.reserve(static_cast<std::size_t>(count) + 8);
+  while (count > 0) address += letters[--count];
+  address += std::to_string(row);
+  return address;
+}
+
+std::optional<CellPosition> parse_cell_address(std::string_view text) {
+  CellPosition position;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; ++i) {
+    position.column = position.column * 26 + static_cast<std::uint32_t>(text[i] - 'A' + 1);
+    if (position.column > max_column) return std::nullopt;
+  }
+  if (i == 0 || i == text.size() || text[i] == '0') return std::nullopt;
+  const auto digits = text.substr(i);
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), position.row);
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  if (position.row == 0 || position.row > max_row) return std::nullopt;
+  return position;
+}
+
+}  // namespace chazhao

@@ -1,0 +1,106 @@
+#include "platform/xlsx_workbook.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/xml_office_namespaces.h"
+#include "platform/xml_stream.h"
+#include "platform/zip_relationships.h"
+
+namespace chazhao {
+namespace {
+
+// A workbook's sheet count is limited only by memory; this is far beyond any real one.
+constexpr std::size_t sheets_cap = 100000;
+
+struct SheetEntry {
+  std::string name;
+  std::string relationship_id;
+};
+
+struct WorkbookRead {
+  std::vector<SheetEntry> sheets;
+  bool date1904 = false;
+  bool saw_workbook = false;
+  int depth = 0;
+};
+
+void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
+  auto parser = static_cast<XML_Parser>(user);
+  auto& read = *static_cast<WorkbookRead*>(XML_GetUserData(parser));
+  const int depth = ++read.depth;
+  const XmlName element = split_xml_name(name);
+  if (!is_spreadsheet_uri(element.uri)) return;
+  if (depth == 1) {
+    read.saw_workbook = element.local == "workbook";
+  } else if (depth == 2 && element.local == "workbookPr") {
+    const char* flag = xml_attribute(attributes, {}, "date1904");
+    read.date1904 =
+        flag != nullptr && (std::string_view(flag) == "1" || std::string_view(flag) == "true");
+  } else if (depth == 3 && element.local == "sheet") {
+    if (read.sheets.size() >= sheets_cap) return stop_xml_parser(parser);
+    SheetEntry sheet;
+    if (const char* sheet_name = xml_attribute(attributes, {}, "name")) sheet.name = sheet_name;
+    for (const char** at = attributes; *at != nullptr; at += 2) {
+      const XmlName attribute = split_xml_name(at[0]);
+      if (attribute.local == "id" && is_relationships_uri(attribute.uri)) {
+        sheet.relationship_id = at[1];
+      }
+    }
+    read.sheets.push_back(std::move(sheet));
+  }
+}
+
+void on_end(void* user, const XML_Char*) {
+  auto parser = static_cast<XML_Parser>(user);
+  --static_cast<WorkbookRead*>(XML_GetUserData(parser))->depth;
+}
+
+std::optional<std::string> related_part(const ZipPackage& package,
+                                        const std::vector<PartRelationship>& relationships,
+                                        std::string_view kind, std::string_view fallback) {
+  if (const PartRelationship* found = find_relationship(relationships, kind)) {
+    return found->target;
+  }
+  if (zip_has_part(package, fallback)) return std::string(fallback);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Workbook> read_workbook(const ZipPackage& package) {
+  const auto main = main_part_of(package, "xl/workbook.xml");
+  if (!main) return std::nullopt;
+  const auto relationships = read_relationships(package, *main);
+  if (!relationships) return std::nullopt;
+
+  XmlParserPtr parser = make_xml_parser();
+  if (!parser) return std::nullopt;
+  WorkbookRead read;
+  XML_SetUserData(parser.get(), &read);
+  XML_SetElementHandler(parser.get(), on_start, on_end);
+  if (!parse_zip_part(package, *main, parser.get()) || !read.saw_workbook) return std::nullopt;
+
+  std::unordered_map<std::string_view, const PartRelationship*> by_id;
+  for (const PartRelationship& relationship : *relationships) {
+    by_id.emplace(relationship.id, &relationship);
+  }
+  Workbook workbook;
+  workbook.date1904 = read.date1904;
+  for (SheetEntry& entry : read.sheets) {
+    WorkbookSheet sheet{std::move(entry.name), std::nullopt};
+    if (const auto found = by_id.find(entry.relationship_id); found != by_id.end()) {
+      sheet.part = found->second->target;
+    }
+    workbook.sheets.push_back(std::move(sheet));
+  }
+  // The parts named by the fallbacks are where every writer puts them when it lists no
+  // relationship for them.
+  const std::string folder = main->substr(0, main->rfind('/') + 1);
+  workbook.shared_strings_part =
+      related_part(package, *relationships, "sharedStrings", folder + "sharedStrings.xml");
+  workbook.styles_part = related_part(package, *relationships, "styles", folder + "styles.xml");
+  return workbook;
+}
+
+}  // namespace chazhao

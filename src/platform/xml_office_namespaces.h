@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+namespace chazhao {
+
+// Office parts come in two vocabularies with the same local names: transitional and strict.
+inline bool is_wordprocessing_uri(std::string_view uri) {
+  return uri == "http://schemas.openxmlformats.org/wordprocessingml/2006/main" ||
+         uri == "http://purl.oclc.org/ooxml/wordprocessingml/main";
+}
+
+inline bool is_spreadsheet_uri(std::string_view uri) {
+  return uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+         uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
+// The namespace of r:id attributes that point into a part's relationships.
+inline bool is_relationships_uri(std::string_view uri) {
+  return uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
+         uri == "http://purl.oclc.org/ooxml/officeDocument/relationships";
+}
+
+inline constexpr std::string_view markup_compatibility_uri =
+    "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+// Text gathered for one paragraph or one cell beyond this is taken for a hostile file.
+inline constexpr std::size_t office_text_cap_bytes = 16u << 20;
+
+}  // namespace chazhao

@@ -1,0 +1,64 @@
+#include "platform/xml_stream.h"
+
+#include <cstring>
+
+namespace chazhao {
+namespace {
+
+void refuse_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  XML_StopParser(static_cast<XML_Parser>(user_data), XML_FALSE);
+}
+}  // namespace
+
+XmlName split_xml_name(const char* name) {
+  const std::string_view whole(name);
+  const auto space = whole.rfind(xml_namespace_separator);
+  if (space == std::string_view::npos) return {{}, whole};
+  return {whole.substr(0, space), whole.substr(space + 1)};
+}
+
+const char* xml_attribute(const char** attributes, std::string_view uri, std::string_view local) {
+  for (const char** at = attributes; *at != nullptr; at += 2) {
+    const XmlName name = split_xml_name(at[0]);
+    if (name.local == local && name.uri == uri) return at[1];
+  }
+  return nullptr;
+}
+
+XmlParserPtr make_xml_parser() {
+  XmlParserPtr parser{XML_ParserCreateNS("UTF-8", xml_namespace_separator), XML_ParserFree};
+  if (parser) {
+    XML_UseParserAsHandlerArg(parser.get());
+    XML_SetStartDoctypeDeclHandler(parser.get(), refuse_doctype);
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+  }
+  return parser;
+}
+
+void stop_xml_parser(XML_Parser parser) {
+  XML_StopParser(parser, XML_FALSE);
+}
+
+bool parse_zip_part(const ZipPackage& package, std::string_view name, XML_Parser parser) {
+  // Each chunk is inflated straight into expat's own buffer: no copy in between.
+  return stream_zip_part(
+      package, name,
+      [&](std::size_t wanted) { return static_cast<char*>(XML_GetBuffer(parser, int(wanted))); },
+      [&](std::size_t length, bool last) {
+        return XML_ParseBuffer(parser, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) ==
+               XML_STATUS_OK;
+      });
+}
+
+bool parse_xml_bytes(std::string_view bytes, XML_Parser parser) {
+  while (bytes.size() > zip_chunk_bytes) {
+    if (XML_Parse(parser, bytes.data(), static_cast<int>(zip_chunk_bytes), XML_FALSE) !=
+        XML_STATUS_OK) {
+      return false;
+    }
+    bytes.remove_prefix(zip_chunk_bytes);
+  }
+  return XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+}
+
+}  // namespace chazhao

@@ -1,0 +1,115 @@
+#include "platform/zip_package.h"
+
+#include <zip.h>
+
+#include <string>
+
+namespace chazhao {
+namespace {
+
+void close_archive(zip* archive) {
+  zip_discard(archive);
+}
+
+std::optional<ZipPackage> package_from_source(zip_source_t* source) {
+  if (source == nullptr) return std::nullopt;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip_error_fini(&error);
+  if (archive == nullptr) {
+    zip_source_free(source);
+    return std::nullopt;
+  }
+  ZipPackage package;
+  package.archive = {archive, close_archive};
+  return package;
+}
+
+struct PartFile {
+  zip_file_t* file = nullptr;
+  ~PartFile() {
+    if (file != nullptr) zip_fclose(file);
+  }
+};
+
+}  // namespace
+
+std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file) {
+  zip_error_t error;
+  zip_error_init(&error);
+#ifdef _WIN32
+  zip_source_t* source = zip_source_win32w_create(file.c_str(), 0, -1, &error);
+#else
+  zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
+#endif
+  zip_error_fini(&error);
+  return package_from_source(source);
+}
+
+std::optional<ZipPackage> open_zip_bytes(std::span<const char> bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_error_fini(&error);
+  return package_from_source(source);
+}
+
+bool zip_has_part(const ZipPackage& package, std::string_view name) {
+  const std::string owned(name);
+  return zip_name_locate(package.archive.get(), owned.c_str(), 0) >= 0;
+}
+
+bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
+                     const ZipChunkFn& chunk) {
+  const std::string owned(name);
+  zip_t* archive = package.archive.get();
+  const zip_int64_t index = zip_name_locate(archive, owned.c_str(), 0);
+  if (index < 0) return false;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return false;
+  if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > zip_part_cap_bytes) return false;
+  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE) {
+    return false;
+  }
+  const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
+
+  PartFile part{zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)};
+  if (part.file == nullptr) return false;
+  // The header's sizes are not trusted: the count of bytes actually inflated is what is checked.
+  std::uint64_t inflated = 0;
+  for (;;) {
+    char* target = buffer(zip_chunk_bytes);
+    if (target == nullptr) return false;
+    const zip_int64_t got = zip_fread(part.file, target, zip_chunk_bytes);
+    if (got < 0) return false;
+    inflated += static_cast<std::uint64_t>(got);
+    if (inflated > zip_part_cap_bytes) return false;
+    if (inflated > zip_ratio_floor_bytes && inflated / zip_ratio_cap > compressed) return false;
+    const bool last = got == 0;
+    if (!chunk(static_cast<std::size_t>(got), last)) return false;
+    if (last) return true;
+  }
+}
+
+std::optional<std::string> read_zip_part(const ZipPackage& package, std::string_view name,
+                                         std::size_t cap_bytes) {
+  std::string text;
+  std::size_t used = 0;
+  const bool read = stream_zip_part(
+      package, name,
+      [&](std::size_t wanted) {
+        text.resize(used + wanted);
+        return text.data() + used;
+      },
+      [&](std::size_t length, bool) {
+        used += length;
+        text.resize(used);
+        return used <= cap_bytes;
+      });
+  if (!read) return std::nullopt;
+  return text;
+}
+
+}  // namespace chazhao

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct zip;
+
+namespace chazhao {
+
+// An office file opened as a zip package, read-only. Parts are streamed one at a time so
+// memory stays bounded whatever the file's size.
+struct ZipPackage {
+  std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
+};
+
+// Limits on one inflated part. A part larger than the cap, or one that grows beyond the ratio
+// once past the ratio floor, is taken for a zip bomb and refused.
+inline constexpr std::uint64_t zip_part_cap_bytes = 256ull << 20;
+inline constexpr std::uint64_t zip_ratio_floor_bytes = 8ull << 20;
+inline constexpr std::uint64_t zip_ratio_cap = 200;
+// Parts are handed on in pieces of this size.
+inline constexpr std::size_t zip_chunk_bytes = 64 << 10;
+
+// nullopt when the file is missing, unreadable, or not a consistent zip archive (an
+// encrypted office file is an OLE compound file and lands here).
+std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file);
+// The bytes must outlive the package.
+std::optional<ZipPackage> open_zip_bytes(std::span<const char> bytes);
+
+bool zip_has_part(const ZipPackage& package, std::string_view name);
+
+// Fills a buffer that the consumer provides: receives the space wanted, returns where to
+// write (at least that many bytes).
+using ZipBufferFn = std::function<char*(std::size_t wanted)>;
+// Receives the number of bytes written into the last buffer, and whether this is the end.
+// Returns false to stop reading.
+using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
+
+// Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
+// inflate error), beyond the limits above, or when the consumer stopped.
+bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
+                     const ZipChunkFn& chunk);
+
+// A whole (small) part as text, with its own cap; nullopt on any failure above.
+std::optional<std::string> read_zip_part(const ZipPackage& package, std::string_view name,
+                                         std::size_t cap_bytes);
+
+}  // namespace chazhao

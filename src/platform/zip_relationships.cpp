@@ -1,0 +1,133 @@
+#include "platform/zip_relationships.h"
+
+#include <cstring>
+
+#include "platform/xml_stream.h"
+
+namespace chazhao {
+namespace {
+
+constexpr std::string_view package_relationships_uri =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+// A package part lists a handful of relationships; a workbook one per sheet. Far more is damage.
+constexpr std::size_t relationships_cap = 100000;
+
+struct RelationshipsRead {
+  std::string source_part;
+  std::vector<PartRelationship> relationships;
+};
+
+const char* attribute_or_empty(const char** attributes, std::string_view local) {
+  const char* value = xml_attribute(attributes, {}, local);
+  return value != nullptr ? value : "";
+}
+
+void on_relationship(void* user, const XML_Char* name, const XML_Char** attributes) {
+  auto parser = static_cast<XML_Parser>(user);
+  auto& read = *static_cast<RelationshipsRead*>(XML_GetUserData(parser));
+  const XmlName element = split_xml_name(name);
+  if (element.local != "Relationship" || element.uri != package_relationships_uri) return;
+  if (read.relationships.size() >= relationships_cap) return stop_xml_parser(parser);
+  PartRelationship relationship;
+  relationship.id = attribute_or_empty(attributes, "Id");
+  relationship.type = attribute_or_empty(attributes, "Type");
+  if (std::string_view(attribute_or_empty(attributes, "TargetMode")) != "External") {
+    relationship.target =
+        resolve_part_target(read.source_part, attribute_or_empty(attributes, "Target"));
+  }
+  read.relationships.push_back(std::move(relationship));
+}
+
+}  // namespace
+
+std::string relationships_part_of(std::string_view part) {
+  const auto slash = part.rfind('/');
+  const std::string_view folder = slash == std::string_view::npos ? "" : part.substr(0, slash + 1);
+  const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
+  std::string rels(folder);
+  rels += "_rels/";
+  rels += file;
+  rels += ".rels";
+  return rels;
+}
+
+std::optional<std::string> resolve_part_target(std::string_view source_part,
+                                               std::string_view target) {
+  if (target.empty()) return std::nullopt;
+  // A scheme ("http:", "file:") or a drive ("C:") before the first slash names something
+  // outside the package.
+  const auto colon = target.find(':');
+  if (colon != std::string_view::npos && colon < target.find('/')) return std::nullopt;
+
+  std::vector<std::string> segments;
+  std::string_view rest = target;
+  if (rest.front() == '/' || rest.front() == '\\') {
+    rest.remove_prefix(1);
+  } else {
+    const auto slash = source_part.rfind('/');
+    std::string_view folder = slash == std::string_view::npos ? "" : source_part.substr(0, slash);
+    while (!folder.empty()) {
+      const auto next = folder.find('/');
+      segments.emplace_back(folder.substr(0, next));
+      folder = next == std::string_view::npos ? "" : folder.substr(next + 1);
+    }
+  }
+  while (!rest.empty()) {
+    const auto next = rest.find_first_of("/\\");
+    const std::string_view segment = rest.substr(0, next);
+    rest = next == std::string_view::npos ? "" : rest.substr(next + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      if (segments.empty()) return std::nullopt;
+      segments.pop_back();
+      continue;
+    }
+    segments.emplace_back(segment);
+  }
+  if (segments.empty()) return std::nullopt;
+  std::string part = segments.front();
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    part += '/';
+    part += segments[i];
+  }
+  return part;
+}
+
+std::optional<std::vector<PartRelationship>> read_relationships(const ZipPackage& package,
+                                                                std::string_view source_part) {
+  const std::string rels = relationships_part_of(source_part);
+  if (!zip_has_part(package, rels)) return std::vector<PartRelationship>{};
+  XmlParserPtr parser = make_xml_parser();
+  if (!parser) return std::nullopt;
+  RelationshipsRead read{std::string(source_part), {}};
+  XML_SetUserData(parser.get(), &read);
+  XML_SetStartElementHandler(parser.get(), on_relationship);
+  if (!parse_zip_part(package, rels, parser.get())) return std::nullopt;
+  return std::move(read.relationships);
+}
+
+const PartRelationship* find_relationship(const std::vector<PartRelationship>& relationships,
+                                          std::string_view kind) {
+  for (const PartRelationship& relationship : relationships) {
+    const std::string_view type = relationship.type;
+    if (type.size() > kind.size() && type.ends_with(kind) &&
+        type[type.size() - kind.size() - 1] == '/') {
+      return &relationship;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<std::string> main_part_of(const ZipPackage& package, std::string_view fallback) {
+  const auto relationships = read_relationships(package, "");
+  if (!relationships) return std::nullopt;
+  const PartRelationship* main = find_relationship(*relationships, "officeDocument");
+  if (main == nullptr) {
+    if (!zip_has_part(package, fallback)) return std::nullopt;
+    return std::string(fallback);
+  }
+  if (!main->target || !zip_has_part(package, *main->target)) return std::nullopt;
+  return main->target;
+}
+
+}  // namespace chazhao
