@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "messages/messages.h"
+#include "search/commands.h"
+#include "search/search_fixture.h"
+
+namespace chazhao::testing {
+namespace {
+
+using Search = Outcome (*)(AppState&, Ui&);
+
+// A small C: as the walk would record it, and a D: that is not ticked.
+std::vector<DirectoryRecord> small_tree() {
+  return {
+      {"C:/",
+       {"Windows", "Users"},
+       {"setup.exe", "Cat.JPG", ".jpg", "report.DOC", "report.docx", "report.docm", "book.xls",
+        "book.xlsx", "clip.MOV", "data.zip", "old.rar", "a.tar.gz", "photo.jpeg"}},
+      {"C:/Users", {}, {"Ärger.PNG", "ΣΟΦΟΣ 1.gif"}},
+      {"C:/Windows", {"System32"}, {"win.ini"}},
+      {"C:/Windows\\System32", {}, {"calc.exe", "notepad.EXE"}},
+      {"D:/x", {"cat_dir"}, {"cat.jpg", "setup.exe"}},
+  };
+}
+
+class NameSearchTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    write_test_index(small_tree());
+    state.panll = {"C:/", "D:/"};
+  }
+
+  RecordingUi run(Search search, std::string query) {
+    RecordingUi result;
+    result.ticked = {"C:/"};
+    result.query = std::move(query);
+    result.results = "earlier line\n";
+    outcome = search(state, result);
+    return result;
+  }
+
+  Outcome outcome = Outcome::completed;
+};
+
+std::string lines_of(const std::vector<std::string>& links) {
+  std::string text;
+  for (const auto& link : links) text += link + "\n";
+  return text;
+}
+
+TEST_F(NameSearchTest, ListsTheMatchingNamesOfTheTickedDrivesInIndexOrder) {
+  struct Case {
+    std::string name;
+    Search search;
+    std::string query;
+    std::vector<std::string> links;
+  };
+  const std::vector<Case> cases = {
+      {"folders under a root get a doubled slash",
+       program2,
+       "",
+       {"C://Windows", "C://Users", "C:/Windows/System32"}},
+      {"folders by part of the name", program2, "ys", {"C:/Windows/System32"}},
+      {"every file of the ticked drive",
+       program3,
+       "",
+       {"C://setup.exe", "C://Cat.JPG", "C://.jpg", "C://report.DOC", "C://report.docx",
+        "C://report.docm", "C://book.xls", "C://book.xlsx", "C://clip.MOV", "C://data.zip",
+        "C://old.rar", "C://a.tar.gz", "C://photo.jpeg", "C:/Users/Ärger.PNG",
+        "C:/Users/ΣΟΦΟΣ 1.gif", "C:/Windows/win.ini", "C:/Windows\\System32/calc.exe",
+        "C:/Windows\\System32/notepad.EXE"}},
+      {"files are matched in lower-case form",
+       program3,
+       "report.d",
+       {"C://report.DOC", "C://report.docx", "C://report.docm"}},
+      {"pictures: the query matches the lower-cased name", program4, "cat", {"C://Cat.JPG"}},
+      {"pictures: .jpg alone has no extension",
+       program4,
+       "",
+       {"C://Cat.JPG", "C://photo.jpeg", "C:/Users/Ärger.PNG", "C:/Users/ΣΟΦΟΣ 1.gif"}},
+      {"pictures: non-ASCII names lower-cased", program4, "ärger", {"C:/Users/Ärger.PNG"}},
+      {"pictures: a final capital sigma becomes ς", program4, "σοφος 1", {"C:/Users/ΣΟΦΟΣ 1.gif"}},
+      {"videos", program5, "", {"C://clip.MOV"}},
+      {"executables, deeper paths mix separators",
+       program8,
+       "",
+       {"C://setup.exe", "C:/Windows\\System32/calc.exe", "C:/Windows\\System32/notepad.EXE"}},
+      {"archives", program9, "", {"C://data.zip", "C://old.rar"}},
+      {"documents: .doc and .docx, not .docm",
+       program12,
+       "",
+       {"C://report.DOC", "C://report.docx"}},
+      {"spreadsheets: .xlsx, not .xls", program13, "", {"C://book.xlsx"}},
+  };
+  for (const auto& c : cases) {
+    const RecordingUi ui = run(c.search, c.query);
+    EXPECT_EQ(outcome, Outcome::completed) << c.name;
+    EXPECT_EQ(ui.link_lines, c.links) << c.name;
+    EXPECT_EQ(ui.results, lines_of(c.links)) << c.name;
+    EXPECT_EQ(ui.dialogs,
+              (std::vector<RecordedDialog>{{completion_message(c.links.size()), 870, 500}}))
+        << c.name;
+  }
+}
+
+TEST_F(NameSearchTest, NothingFoundShowsTheSearchesOwnMessage) {
+  struct Case {
+    Search search;
+    std::string query;
+    RecordedDialog dialog;
+  };
+  const RecordedDialog message5{std::string(wing[5]), 870, 500};
+  const RecordedDialog plain{"未找到内容", 750, 500};
+  const std::vector<Case> cases = {
+      {program2, "zzz", message5},
+      {program3, "zzz", message5},
+      // The query is not lower-cased while the names are.
+      {program4, "Cat", message5},
+      {program3, "Setup", message5},
+      // A line break typed into the query box never occurs in a name.
+      {program3, "setup\n", message5},
+      {program3, "setup.exe ", message5},
+      {program5, "zzz", message5},
+      {program8, "zzz", message5},
+      {program9, "zzz", message5},
+      {program12, "zzz", plain},
+      {program13, "zzz", plain},
+      {program12, "docm", plain},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const RecordingUi ui = run(cases[i].search, cases[i].query);
+    EXPECT_EQ(outcome, Outcome::failed) << i;
+    EXPECT_EQ(ui.dialogs, std::vector<RecordedDialog>{cases[i].dialog}) << i;
+    EXPECT_EQ(ui.results, "") << i;
+    EXPECT_TRUE(ui.link_lines.empty()) << i;
+  }
+}
+
+TEST_F(NameSearchTest, OnlyRecordsOfTickedDrivesAreLookedAt) {
+  RecordingUi ui;
+  ui.ticked = {"D:/"};
+  ui.query = "";
+  EXPECT_EQ(program3(state, ui), Outcome::completed);
+  EXPECT_EQ(ui.link_lines, (std::vector<std::string>{"D:/x/cat.jpg", "D:/x/setup.exe"}));
+
+  RecordingUi both;
+  both.ticked = {"C:/", "D:/"};
+  both.query = "cat";
+  EXPECT_EQ(program2(state, both), Outcome::completed);
+  EXPECT_EQ(both.link_lines, (std::vector<std::string>{"D:/x/cat_dir"}));
+}
+
+TEST_F(NameSearchTest, ManyResultsAreListedInFileOrderAndCounted) {
+  DirectoryRecord big{"C:/many", {}, {}};
+  for (int i = 0; i < 5000; ++i) big.filenames.push_back("f" + std::to_string(i) + ".exe");
+  write_test_index({big});
+  const RecordingUi ui = run(program8, "f4");
+  // f4, f40..f49, f400..f499, f4000..f4999
+  EXPECT_EQ(ui.link_lines.size(), 1111u);
+  EXPECT_EQ(ui.link_lines.front(), "C:/many/f4.exe");
+  EXPECT_EQ(ui.link_lines.back(), "C:/many/f4999.exe");
+  EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{"完成搜索,已找到1111个内容。"});
+}
+
+}  // namespace
+}  // namespace chazhao::testing
