@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "messages/messages.h"
+#include "platform/scratch_folder.h"
+#include "results/results_area.h"
+#include "support/recording_ui.h"
+
+namespace chazhao {
+namespace {
+
+using testing::DriveMap;
+using testing::RecordingUi;
+using testing::ScratchFolder;
+
+// Drive C: stands for a scratch folder holding a.txt and the folder sub with b.txt.
+struct OpenFixture : ::testing::Test {
+  ScratchFolder tree;
+  DriveMap map;
+  std::vector<std::filesystem::path> opened;
+  AppState state;
+  RecordingUi ui;
+
+  OpenFixture() {
+    tree.file("c/a.txt", "a");
+    tree.file("c/sub/b.txt", "b");
+    map.add('c', tree.path / "c");
+    state.open_path = [this](const std::filesystem::path& p) { opened.push_back(p); };
+  }
+};
+
+using OpenAction = std::function<void(AppState&, Ui&, std::string_view)>;
+
+const std::pair<const char*, OpenAction> open_actions[] = {
+    {"open_file", open_file},
+    {"open_file_link", open_file_link},
+    {"open1", open1},
+};
+
+TEST_F(OpenFixture, ExistingFilesAndFoldersOpenOnceAndShowNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C://a.txt", "c/a.txt"},
+      {"C:/sub/b.txt", "c/sub/b.txt"},
+      {"C:/sub", "c/sub"},
+  };
+  for (const auto& [name, action] : open_actions) {
+    for (const auto& [line, relative] : cases) {
+      SCOPED_TRACE(std::string(name) + " " + line);
+      opened.clear();
+      action(state, ui, line);
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_TRUE(std::filesystem::equivalent(opened[0], tree.path / relative));
+    }
+  }
+  EXPECT_TRUE(ui.dialogs.empty());
+}
+
+TEST_F(OpenFixture, WhatIsNotAnExistingPathShowsMessageZeroAndOpensNothing) {
+  const char* cases[] = {
+      "C://gone.txt",  // removed since the index was built
+      "D://a.txt",     // no such drive
+      "未找到内容!",   // a content line kept by the search within results
+      "",              // an empty line
+  };
+  for (const auto& [name, action] : open_actions) {
+    for (const char* line : cases) {
+      SCOPED_TRACE(std::string(name) + " " + line);
+      ui.dialogs.clear();
+      action(state, ui, line);
+      EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{std::string(wing[0])});
+      ASSERT_EQ(ui.dialogs.size(), 1u);
+      EXPECT_EQ(ui.dialogs[0].x, dialog_x);
+      EXPECT_EQ(ui.dialogs[0].y, dialog_y);
+    }
+  }
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(OpenFixture, ClearTextEmptiesTheResultsArea) {
+  ui.append_text("plain\n");
+  const std::vector<std::string> lines = {"C://a.txt"};
+  ui.append_link_lines(lines);
+  clear_text(ui);
+  EXPECT_EQ(ui.results_text(), "");
+}
+
+}  // namespace
+}  // namespace chazhao
