@@ -1,0 +1,23 @@
+#include "app/change_theme.h"
+
+#include "app/tcl_call.h"
+#include "app/theme_file.h"
+#include "app/themes.h"
+
+namespace chazhao {
+
+void change_theme(Tcl_Interp* interp, std::string_view combobox_path) {
+  const auto name = tcl_call(interp, {combobox_path, "get"});
+  if (!name) {
+    return;
+  }
+  // Only a theme that really applied is remembered: the file never names one the next
+  // start could not use.
+  if (!apply_theme(interp, *name)) {
+    return;
+  }
+  tcl_call(interp, {combobox_path, "selection", "clear"});
+  write_theme_name(*name);
+}
+
+}  // namespace chazhao

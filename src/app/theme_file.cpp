@@ -1,0 +1,72 @@
+#include "app/theme_file.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace chazhao {
+namespace {
+
+constexpr const char* kThemeFileName = "zhuti.txt";
+constexpr const char* kDefaultThemeName = "vapor";
+
+}  // namespace
+
+std::string theme_name_from_file_bytes(std::string bytes) {
+  return bytes;
+}
+
+std::string theme_file_bytes_from_name(std::string_view name) {
+  return std::string(name);
+}
+
+std::string read_theme_name() {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(kThemeFileName, error)) {
+    return kDefaultThemeName;
+  }
+  std::ifstream file(kThemeFileName, std::ios::binary);
+  if (!file) {
+    return kDefaultThemeName;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    return kDefaultThemeName;
+  }
+  std::string name = theme_name_from_file_bytes(std::move(bytes));
+  if (name.empty()) {
+    return kDefaultThemeName;
+  }
+  return name;
+}
+
+bool write_theme_name(std::string_view name) {
+  // A name of its own per process, so two windows saving at once never share a half-written file.
+  const std::string temporary =
+      std::string(kThemeFileName) + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string bytes = theme_file_bytes_from_name(name);
+
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    return false;
+  }
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fflush(file) == 0 && written;
+  written = std::fclose(file) == 0 && written;
+
+  std::error_code error;
+  if (written) {
+    std::filesystem::rename(temporary, kThemeFileName, error);
+    if (!error) {
+      return true;
+    }
+  }
+  std::filesystem::remove(temporary, error);
+  return false;
+}
+
+}  // namespace chazhao

@@ -1,0 +1,301 @@
+#include "app/themes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/tcl_call.h"
+
+namespace chazhao {
+namespace {
+
+// The colours a theme is made of. Everything else (hover and pressed shades, the stripes of
+// the progress bar) is mixed from these.
+struct Palette {
+  const char* name;
+  const char* background;
+  const char* foreground;
+  const char* field;  // inside of text boxes, combobox and check boxes
+  const char* field_text;
+  const char* primary;
+  const char* secondary;
+  const char* success;
+  const char* border;
+  const char* selection;
+  const char* selection_text;
+  const char* trough;
+};
+
+// "vapor" comes first: it is the default. The rest give a choice of dark and light looks.
+constexpr std::array<Palette, 7> kPalettes{{
+    {"vapor", "#1e0c3a", "#e6dcff", "#2d1457", "#f3ecff", "#8a4dff", "#ff4fd8", "#3dffa8",
+     "#5d3a96", "#ff4fd8", "#1e0c3a", "#2d1457"},
+    {"nightfall", "#1f2329", "#d8dee6", "#2b3139", "#eef2f6", "#3d8fd6", "#6c7784", "#35c07a",
+     "#3e4651", "#3d8fd6", "#ffffff", "#2b3139"},
+    {"ember", "#2b1b16", "#f2e3d5", "#3a2620", "#fff3e8", "#e0662f", "#b08550", "#f2b84b",
+     "#5a3a2e", "#e0662f", "#ffffff", "#3a2620"},
+    {"circuit", "#0a0f14", "#b8fff4", "#111c24", "#d6fffa", "#00b8e6", "#ff2e88", "#39ff14",
+     "#1f3b4a", "#00b8e6", "#0a0f14", "#111c24"},
+    {"glacier", "#edf4f9", "#1e3646", "#ffffff", "#1e3646", "#2b78b5", "#7890a3", "#178a5e",
+     "#b7cad8", "#2b78b5", "#ffffff", "#d7e4ee"},
+    {"orchard", "#f3f7ee", "#263620", "#ffffff", "#263620", "#4a8a2d", "#94703f", "#2a7f3b",
+     "#c3d3b4", "#4a8a2d", "#ffffff", "#dfe9d4"},
+    {"parchment", "#f6efdf", "#3a2e1d", "#fffaf0", "#3a2e1d", "#8b5a2b", "#5f7386", "#3b7d4e",
+     "#d6c6a4", "#8b5a2b", "#fffaf0", "#e8dcc0"},
+}};
+
+// The procs that build a theme from a palette and that carry the active theme over to the
+// classic Tk widgets, which ttk styles do not reach.
+constexpr const char* kThemeProcs = R"tcl(
+namespace eval ::chazhao::themes {}
+
+# Mixes two #rrggbb colours: weight 0 gives the first, 1 the second.
+proc ::chazhao::themes::mix {first second weight} {
+    scan $first "#%2x%2x%2x" r1 g1 b1
+    scan $second "#%2x%2x%2x" r2 g2 b2
+    set mixed "#"
+    foreach a [list $r1 $g1 $b1] b [list $r2 $g2 $b2] {
+        append mixed [format %02x [expr {round($a + ($b - $a) * $weight)}]]
+    }
+    return $mixed
+}
+
+# Text colour that stays legible on a filled button of the given colour.
+proc ::chazhao::themes::readable_on {colour} {
+    scan $colour "#%2x%2x%2x" r g b
+    expr {0.299 * $r + 0.587 * $g + 0.114 * $b > 160 ? "#111111" : "#ffffff"}
+}
+
+# A tile of diagonal stripes; the progress bar repeats it along its length. Its width is a
+# whole number of stripe periods so the tiles meet without a seam.
+proc ::chazhao::themes::stripes {name dark light} {
+    set image [image create photo chazhao_stripes_$name -width 16 -height 12]
+    set rows {}
+    for {set y 0} {$y < 12} {incr y} {
+        set row {}
+        for {set x 0} {$x < 16} {incr x} {
+            lappend row [expr {(($x + $y) / 4) % 2 ? $light : $dark}]
+        }
+        lappend rows $row
+    }
+    $image put $rows
+    return $image
+}
+
+proc ::chazhao::themes::create {name bg fg field fieldfg primary secondary success border
+                                select selectfg trough} {
+    if {$name in [ttk::style theme names]} {
+        return
+    }
+    ttk::style theme create $name -parent clam
+    ttk::style theme settings $name [list ::chazhao::themes::configure $name $bg $fg \
+        $field $fieldfg $primary $secondary $success $border $select $selectfg $trough]
+}
+
+proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary success border
+                                   select selectfg trough} {
+    set hover [mix $bg $fg 0.12]
+    set muted [mix $bg $fg 0.45]
+
+    ttk::style configure . -background $bg -foreground $fg -bordercolor $border \
+        -lightcolor $bg -darkcolor $bg -troughcolor $trough -fieldbackground $field \
+        -selectbackground $select -selectforeground $selectfg -insertcolor $fieldfg \
+        -focuscolor $primary -arrowcolor $fg
+    ttk::style map . -background [list disabled $bg active $hover] \
+        -foreground [list disabled $muted] \
+        -selectbackground [list !focus $select] -selectforeground [list !focus $selectfg]
+
+    ttk::style configure TFrame -background $bg
+    ttk::style configure TLabelframe -background $bg -bordercolor $border \
+        -lightcolor $bg -darkcolor $bg
+    ttk::style configure TLabelframe.Label -background $bg -foreground $fg
+    ttk::style configure TLabel -background $bg -foreground $fg
+
+    ttk::style configure TButton -background $secondary -foreground [readable_on $secondary] \
+        -bordercolor $secondary -lightcolor $secondary -darkcolor $secondary
+    ttk::style map TButton \
+        -background [list disabled $hover pressed [mix $secondary #000000 0.2] \
+                         active [mix $secondary #ffffff 0.15]] \
+        -lightcolor [list pressed [mix $secondary #000000 0.2]] \
+        -darkcolor [list pressed [mix $secondary #000000 0.2]] \
+        -bordercolor [list alternate $fg]
+
+    ttk::style configure primary.TButton -background $primary -foreground [readable_on $primary] \
+        -bordercolor $primary -lightcolor $primary -darkcolor $primary
+    ttk::style map primary.TButton \
+        -background [list disabled $hover pressed [mix $primary #000000 0.2] \
+                         active [mix $primary #ffffff 0.15]] \
+        -lightcolor [list pressed [mix $primary #000000 0.2]] \
+        -darkcolor [list pressed [mix $primary #000000 0.2]] \
+        -bordercolor [list alternate $fg]
+
+    # A link: no visible button around underlined text in the success colour.
+    ttk::style configure success.Link.TButton -background $bg -foreground $success \
+        -bordercolor $bg -lightcolor $bg -darkcolor $bg -relief flat -font chazhao_link \
+        -padding {6 2} -width {}
+    ttk::style map success.Link.TButton \
+        -background [list disabled $bg pressed $bg active $bg] \
+        -foreground [list disabled $muted pressed [mix $success $bg 0.35] \
+                         active [mix $success $fg 0.35]] \
+        -lightcolor [list pressed $bg] -darkcolor [list pressed $bg] \
+        -bordercolor [list alternate $bg]
+
+    ttk::style configure TCheckbutton -background $bg -foreground $fg \
+        -indicatorbackground $field -indicatorforeground $primary \
+        -upperbordercolor $border -lowerbordercolor $border
+    ttk::style map TCheckbutton -indicatorbackground [list pressed $hover selected $field]
+
+    ttk::style configure TRadiobutton -background $bg -foreground $fg \
+        -indicatorbackground $field -indicatorforeground $fg \
+        -upperbordercolor $border -lowerbordercolor $border
+    ttk::style configure secondary.TRadiobutton -indicatorforeground $field \
+        -upperbordercolor $secondary -lowerbordercolor $secondary
+    ttk::style map secondary.TRadiobutton \
+        -indicatorbackground [list pressed [mix $secondary $bg 0.5] selected $secondary]
+
+    ttk::style configure TEntry -fieldbackground $field -foreground $fieldfg \
+        -insertcolor $fieldfg -lightcolor $field -darkcolor $field
+    ttk::style configure TCombobox -fieldbackground $field -foreground $fieldfg \
+        -background $bg -arrowcolor $fg -lightcolor $field -darkcolor $field \
+        -insertcolor $fieldfg
+    ttk::style map TCombobox -background [list active $hover pressed $hover] \
+        -fieldbackground [list disabled $bg readonly $field] \
+        -foreground [list disabled $muted] -arrowcolor [list disabled $muted]
+
+    ttk::style configure TScrollbar -background $hover -troughcolor $trough \
+        -bordercolor $border -lightcolor $hover -darkcolor $hover -arrowcolor $fg
+    ttk::style map TScrollbar -background [list pressed $muted active $muted]
+
+    ttk::style configure TProgressbar -background $primary -troughcolor $trough \
+        -bordercolor $border -lightcolor $primary -darkcolor $primary
+    set tile [stripes $name $primary [mix $primary #ffffff 0.35]]
+    ttk::style element create striped.Horizontal.Progressbar.pbar image $tile
+    ttk::style layout striped.Horizontal.TProgressbar {
+        Horizontal.Progressbar.trough -sticky nswe -children {
+            striped.Horizontal.Progressbar.pbar -side left -sticky ns
+        }
+    }
+    ttk::style configure striped.Horizontal.TProgressbar -troughcolor $trough \
+        -bordercolor $border -lightcolor $trough -darkcolor $trough
+}
+
+# Gives the classic widgets (text areas, list boxes, toplevels) the active theme's colours:
+# those that exist now, and through the option database those made later.
+proc ::chazhao::themes::recolour_window {} {
+    set bg [ttk::style lookup TFrame -background]
+    set field [ttk::style lookup TEntry -fieldbackground]
+    set fg [ttk::style lookup TEntry -foreground]
+    set select [ttk::style lookup TEntry -selectbackground]
+    set selectfg [ttk::style lookup TEntry -selectforeground]
+    set insert [ttk::style lookup TEntry -insertcolor]
+    foreach {var fallback} {bg #d9d9d9 field #ffffff fg #000000 select #4a6984
+                            selectfg #ffffff insert #000000} {
+        if {[set $var] eq ""} {
+            set $var $fallback
+        }
+    }
+    set textOptions [list -background $field -foreground $fg -insertbackground $insert \
+        -selectbackground $select -selectforeground $selectfg \
+        -inactiveselectbackground $select -highlightbackground $bg -highlightcolor $select]
+    set listOptions [list -background $field -foreground $fg \
+        -selectbackground $select -selectforeground $selectfg]
+
+    foreach {pattern options} [list *Text $textOptions *Listbox $listOptions] {
+        foreach {option value} $options {
+            option add $pattern.[string range $option 1 end] $value
+        }
+    }
+    option add *Toplevel.background $bg
+    option add *TCombobox*Listbox.background $field
+    option add *TCombobox*Listbox.foreground $fg
+
+    . configure -background $bg
+    set queue [list .]
+    while {[llength $queue]} {
+        set next {}
+        foreach w $queue {
+            switch -- [winfo class $w] {
+                Text {$w configure {*}$textOptions}
+                Listbox {$w configure {*}$listOptions}
+                Toplevel {$w configure -background $bg}
+            }
+            lappend next {*}[winfo children $w]
+        }
+        set queue $next
+    }
+}
+
+proc ::chazhao::themes::on_theme_changed {w} {
+    # The event reaches every widget, and each of them carries the main window's bind tag.
+    if {$w eq "."} {
+        recolour_window
+    }
+}
+
+if {"chazhao_link" ni [font names]} {
+    font create chazhao_link {*}[font actual TkDefaultFont] -underline 1
+}
+bind . <<ThemeChanged>> {+::chazhao::themes::on_theme_changed %W}
+)tcl";
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void define_themes(Tcl_Interp* interp) {
+  if (!tcl_eval_fixed(interp, kThemeProcs)) {
+    return;
+  }
+  for (const Palette& p : kPalettes) {
+    tcl_call(interp, {"::chazhao::themes::create", p.name, p.background, p.foreground, p.field,
+                      p.field_text, p.primary, p.secondary, p.success, p.border, p.selection,
+                      p.selection_text, p.trough});
+  }
+}
+
+bool apply_theme(Tcl_Interp* interp, std::string_view name) {
+  if (!contains(theme_names(interp), name)) {
+    return false;
+  }
+  if (!tcl_call(interp, {"ttk::style", "theme", "use", name})) {
+    return false;
+  }
+  // The toolkit redraws its own widgets when idle; the classic ones follow here, and the
+  // idle pass then repaints everything in one go.
+  tcl_eval_fixed(interp, "::chazhao::themes::recolour_window; update idletasks");
+  return true;
+}
+
+std::string apply_start_up_theme(Tcl_Interp* interp, std::string_view name) {
+  // The file may name a theme of another version of the program, or hold anything at all.
+  if (!apply_theme(interp, name)) {
+    apply_theme(interp, kPalettes.front().name);
+  }
+  return active_theme(interp);
+}
+
+std::vector<std::string> theme_names(Tcl_Interp* interp) {
+  // Theme names are made by the toolkit and by this program, never with a line break.
+  const auto joined = tcl_eval_fixed(interp, "join [ttk::style theme names] \\n");
+  std::vector<std::string> names;
+  if (!joined || joined->empty()) {
+    return names;
+  }
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = joined->find('\n', start);
+    names.push_back(joined->substr(start, end - start));
+    if (end == std::string::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+std::string active_theme(Tcl_Interp* interp) {
+  return tcl_eval_fixed(interp, "ttk::style theme use").value_or("");
+}
+
+}  // namespace chazhao

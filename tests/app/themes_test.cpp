@@ -1,0 +1,197 @@
+#include "app/themes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tcl_call.h"
+#include "tk_session.h"
+
+namespace chazhao {
+namespace {
+
+using testing::eval;
+using testing::tk_session;
+
+// The toolkit's own themes on X11; every other name is one of ours.
+std::vector<std::string> our_themes(Tcl_Interp* interp) {
+  const std::set<std::string> builtin{"clam", "alt", "default", "classic"};
+  std::vector<std::string> ours;
+  for (const auto& name : theme_names(interp)) {
+    if (!builtin.contains(name)) ours.push_back(name);
+  }
+  return ours;
+}
+
+std::string lookup_in(Tcl_Interp* interp, const std::string& theme, const char* style,
+                      const char* option, const char* state = "") {
+  eval(interp,
+       "proc lookup_in {theme style option state} {"
+       "  ttk::style theme settings $theme [list ttk::style lookup $style $option $state]}");
+  return tcl_call(interp, {"lookup_in", theme, style, option, state}).value_or("");
+}
+
+TEST(Themes, SeveralOfOurOwnWithVaporAmongThem) {
+  Tcl_Interp* interp = tk_session();
+  const auto names = theme_names(interp);
+  const auto ours = our_themes(interp);
+  EXPECT_GE(ours.size(), 6u);
+  EXPECT_NE(std::find(ours.begin(), ours.end(), "vapor"), ours.end());
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  // Defining them again (a second window in the same interpreter) changes nothing.
+  define_themes(interp);
+  EXPECT_EQ(theme_names(interp), names);
+}
+
+TEST(Themes, EveryThemeStylesEveryControlOfTheWindow) {
+  Tcl_Interp* interp = tk_session();
+  struct StyleColour {
+    const char* style;
+    const char* option;
+    const char* state;
+  };
+  const StyleColour colours[] = {
+      {"success.Link.TButton", "-foreground", ""},
+      {"success.Link.TButton", "-foreground", "active"},
+      {"primary.TButton", "-background", ""},
+      {"primary.TButton", "-background", "pressed"},
+      {"secondary.TRadiobutton", "-indicatorbackground", "selected"},
+      {"striped.Horizontal.TProgressbar", "-troughcolor", ""},
+      {"TFrame", "-background", ""},
+      {"TLabelframe", "-bordercolor", ""},
+      {"TLabel", "-foreground", ""},
+      {"TCheckbutton", "-indicatorbackground", ""},
+      {"TCombobox", "-fieldbackground", "readonly"},
+      {"TCombobox", "-foreground", ""},
+      {"TScrollbar", "-background", ""},
+      {"TButton", "-background", ""},
+      {"TEntry", "-fieldbackground", ""},
+  };
+  const auto themes = our_themes(interp);
+  for (const StyleColour& c : colours) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.option + " " + c.state);
+    std::set<std::string> seen;
+    for (const auto& theme : themes) {
+      const std::string colour = lookup_in(interp, theme, c.style, c.option, c.state);
+      EXPECT_NE(colour, "") << theme;
+      seen.insert(colour);
+    }
+    EXPECT_GE(seen.size(), 2u) << "the same colour in every theme";
+  }
+
+  for (const auto& theme : themes) {
+    SCOPED_TRACE(theme);
+    // A link reads as a link: underlined text of its own colour on the window's background.
+    EXPECT_EQ(lookup_in(interp, theme, "success.Link.TButton", "-relief"), "flat");
+    EXPECT_EQ(lookup_in(interp, theme, "success.Link.TButton", "-background"),
+              lookup_in(interp, theme, "TFrame", "-background"));
+    EXPECT_NE(lookup_in(interp, theme, "success.Link.TButton", "-foreground"),
+              lookup_in(interp, theme, "TFrame", "-background"));
+    const std::string font = lookup_in(interp, theme, "success.Link.TButton", "-font");
+    EXPECT_EQ(tcl_call(interp, {"font", "actual", font, "-underline"}).value_or(""), "1");
+    EXPECT_NE(lookup_in(interp, theme, "primary.TButton", "-background"),
+              lookup_in(interp, theme, "TButton", "-background"));
+  }
+}
+
+TEST(Themes, ProgressBarIsDrawnWithStripesOfTheTheme) {
+  Tcl_Interp* interp = tk_session();
+  eval(interp,
+       "proc stripes_in {theme} {"
+       "  ttk::style theme settings $theme {"
+       "    set element striped.Horizontal.Progressbar.pbar;"
+       "    expr {$element in [ttk::style element names]"
+       "          && [string match *$element* [ttk::style layout striped.Horizontal.TProgressbar]]}"
+       "  }"
+       "}");
+  std::set<std::string> first_pixels;
+  for (const auto& theme : our_themes(interp)) {
+    SCOPED_TRACE(theme);
+    // The bar's filled part is an image element made for this theme.
+    EXPECT_EQ(tcl_call(interp, {"stripes_in", theme}).value_or(""), "1");
+    const std::string image = "chazhao_stripes_" + theme;
+    ASSERT_EQ(tcl_call(interp, {"image", "type", image}).value_or(""), "photo");
+    std::set<std::string> row;
+    for (int x = 0; x < 16; ++x) {
+      row.insert(tcl_call(interp, {image, "get", std::to_string(x), "0"}).value_or(""));
+    }
+    EXPECT_EQ(row.size(), 2u) << "stripes are two colours across the tile";
+    first_pixels.insert(tcl_call(interp, {image, "get", "0", "0"}).value_or(""));
+  }
+  EXPECT_GE(first_pixels.size(), 2u);
+}
+
+TEST(ApplyTheme, SwitchesTheActiveThemeAndRefusesUnknownNames) {
+  Tcl_Interp* interp = tk_session();
+  const auto ours = our_themes(interp);
+  ASSERT_GE(ours.size(), 2u);
+  for (const auto& name : {ours[1], ours[0], std::string("clam")}) {
+    EXPECT_TRUE(apply_theme(interp, name));
+    EXPECT_EQ(active_theme(interp), name);
+  }
+  const std::string before = active_theme(interp);
+  for (const char* unknown : {"no such theme", "", "vapor\n", " vapor", "[exit 3]", "$x{"}) {
+    SCOPED_TRACE(unknown);
+    EXPECT_FALSE(apply_theme(interp, unknown));
+    EXPECT_EQ(active_theme(interp), before);
+  }
+}
+
+TEST(ApplyStartUpTheme, FallsBackToVaporForANameWithoutTheme) {
+  Tcl_Interp* interp = tk_session();
+  ASSERT_TRUE(apply_theme(interp, "clam"));
+  EXPECT_EQ(apply_start_up_theme(interp, "glacier"), "glacier");
+  for (const char* unusable : {"vapor\n", "", "no such theme", "[exit 3]"}) {
+    SCOPED_TRACE(unusable);
+    ASSERT_TRUE(apply_theme(interp, "clam"));
+    EXPECT_EQ(apply_start_up_theme(interp, unusable), "vapor");
+  }
+}
+
+TEST(ApplyTheme, ClassicWidgetsFollowTheSwitch) {
+  Tcl_Interp* interp = tk_session();
+  ASSERT_TRUE(apply_theme(interp, "vapor"));
+  eval(interp,
+       "text .query -height 1 -width 20; ttk::frame .row; text .row.results;"
+       "pack .query .row .row.results;"
+       ".row.results tag configure link -foreground blue -underline 1");
+  const std::string vapor_field = lookup_in(interp, "vapor", "TEntry", "-fieldbackground");
+  EXPECT_EQ(eval(interp, ".query cget -background"), vapor_field);
+
+  ASSERT_TRUE(apply_theme(interp, "glacier"));
+  const char* options[][2] = {{"-background", "-fieldbackground"},
+                              {"-foreground", "-foreground"},
+                              {"-insertbackground", "-insertcolor"},
+                              {"-selectbackground", "-selectbackground"},
+                              {"-selectforeground", "-selectforeground"}};
+  for (const char* text : {".query", ".row.results"}) {
+    for (const auto& [text_option, style_option] : options) {
+      SCOPED_TRACE(std::string(text) + " " + text_option);
+      EXPECT_EQ(tcl_call(interp, {text, "cget", text_option}).value_or(""),
+                lookup_in(interp, "glacier", "TEntry", style_option));
+    }
+  }
+  EXPECT_NE(eval(interp, ".row.results cget -background"), vapor_field);
+  EXPECT_EQ(eval(interp, ". cget -background"),
+            lookup_in(interp, "glacier", "TFrame", "-background"));
+  // The links of the results area look the same in every theme.
+  EXPECT_EQ(eval(interp, ".row.results tag cget link -foreground"), "blue");
+  EXPECT_EQ(eval(interp, ".row.results tag cget link -underline"), "1");
+
+  // A text area made after the switch starts in the theme's colours.
+  eval(interp, "text .later");
+  EXPECT_EQ(eval(interp, ".later cget -background"),
+            lookup_in(interp, "glacier", "TEntry", "-fieldbackground"));
+
+  // A switch made straight through the toolkit reaches them too.
+  eval(interp, "ttk::style theme use ember; update idletasks");
+  EXPECT_EQ(eval(interp, ".query cget -background"),
+            lookup_in(interp, "ember", "TEntry", "-fieldbackground"));
+  eval(interp, "destroy .query .row .later");
+}
+
+}  // namespace
+}  // namespace chazhao
