@@ -1,7 +1,5 @@
 #include "search/text_match.h"
 
-#include <cstring>
-
 #include "search/lowercase.h"
 
 namespace chazhao {
@@ -13,6 +11,27 @@ std::string to_lower_full(std::string_view text) {
   return lowered;
 }
 
+namespace {
+
+char ascii_lower(char c) {
+  return static_cast<char>(c + ((static_cast<unsigned>(c - 'A') < 26u) << 5));
+}
+
+// Whether `query` occurs in the lower-case form of the ASCII text `candidate`, without building it.
+bool ascii_contains_lowered(std::string_view candidate, std::string_view query) {
+  const char first = query[0];
+  const std::size_t last_start = candidate.size() - query.size();
+  for (std::size_t i = 0; i <= last_start; ++i) {
+    if (ascii_lower(candidate[i]) != first) continue;
+    std::size_t k = 1;
+    while (k < query.size() && ascii_lower(candidate[i + k]) == query[k]) ++k;
+    if (k == query.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool contains_lowercased(std::string_view candidate, std::string_view query) {
   if (query.empty()) return true;
   // No character lower-cases to an ASCII capital, and ASCII lower-cases to ASCII (both checked
@@ -23,8 +42,10 @@ bool contains_lowercased(std::string_view candidate, std::string_view query) {
     if (static_cast<unsigned>(c - 'A') < 26u) return false;
     if (c >= 0x80) query_ascii = false;
   }
-  const bool candidate_ascii = is_ascii(candidate);
-  if (candidate_ascii && (!query_ascii || query.size() > candidate.size())) return false;
+  if (is_ascii(candidate)) {
+    if (!query_ascii || query.size() > candidate.size()) return false;
+    return ascii_contains_lowered(candidate, query);
+  }
 
   // Called once per name over whole indexes: the buffer is kept so that no call allocates once
   // it has grown to the longest name.
@@ -32,7 +53,7 @@ bool contains_lowercased(std::string_view candidate, std::string_view query) {
   lowered.clear();
   append_lower_full(candidate, lowered);
   if (query.size() > lowered.size()) return false;
-  return memmem(lowered.data(), lowered.size(), query.data(), query.size()) != nullptr;
+  return std::string_view(lowered).find(query) != std::string_view::npos;
 }
 
 std::string_view extension_of(std::string_view name) {
