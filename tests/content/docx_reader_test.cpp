@@ -1,0 +1,179 @@
+#include "platform/docx_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "office_files.h"
+
+namespace chazhao::testing {
+namespace {
+
+struct DocxRun {
+  bool ok = false;
+  std::vector<std::string> paragraphs;
+};
+
+DocxRun read_bytes(const std::string& bytes) {
+  DocxRun run;
+  run.ok = read_docx_bytes(bytes, [&](std::string_view p) { run.paragraphs.emplace_back(p); });
+  return run;
+}
+
+std::string p(std::string_view runs) {
+  return "<w:p>" + std::string(runs) + "</w:p>";
+}
+std::string r(std::string_view text) {
+  return "<w:r><w:t>" + std::string(text) + "</w:t></w:r>";
+}
+
+struct ParagraphCase {
+  const char* what;
+  std::string body;
+  std::vector<std::string> expected;
+};
+
+TEST(DocxReader, BodyParagraphsAndTheirTextInDocumentOrder) {
+  const std::vector<ParagraphCase> cases = {
+      {"runs joined in order",
+       p(r("Hello ") + r("world")) + p(r("second")),
+       {"Hello world", "second"}},
+      {"tab and breaks",
+       p("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/><w:t>d</w:t></w:r>"),
+       {"a\tb\nc\nd"}},
+      {"tab stops of the paragraph properties are no text",
+       p("<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>" + r("x")),
+       {"x"}},
+      {"hyperlink, insertion, smart tag, simple field, inline control",
+       p("<w:hyperlink w:anchor=\"a\">" + r("link") + "</w:hyperlink><w:ins w:id=\"1\">" +
+         r("+ins") + "</w:ins><w:smartTag w:element=\"x\">" + r("+tag") +
+         "</w:smartTag><w:fldSimple w:instr=\"PAGE\">" + r("+7") +
+         "</w:fldSimple><w:sdt><w:sdtContent>" + r("+sdt") + "</w:sdtContent></w:sdt>"),
+       {"link+ins+tag+7+sdt"}},
+      {"deleted and moved-away text left out",
+       p(r("kept") + "<w:del w:id=\"2\"><w:r><w:delText>gone</w:delText></w:r></w:del>" +
+         "<w:moveFrom w:id=\"3\">" + r("moved") + "</w:moveFrom>" + r("!")),
+       {"kept!"}},
+      {"field instructions are no text",
+       p("<w:r><w:instrText>PAGE</w:instrText></w:r>" + r("3")),
+       {"3"}},
+      {"table paragraphs are not body paragraphs",
+       p(r("before")) + "<w:tbl><w:tr><w:tc>" + p(r("cell")) + "</w:tc></w:tr></w:tbl>" +
+           p(r("after")),
+       {"before", "after"}},
+      {"empty paragraphs count", p("") + "<w:p/>" + p(r("")), {"", "", ""}},
+      {"block content control holds body paragraphs",
+       "<w:sdt><w:sdtPr/><w:sdtContent>" + p(r("inside")) + "</w:sdtContent></w:sdt>",
+       {"inside"}},
+      {"text box text stays out of its anchor paragraph",
+       p(r("anchor") +
+         "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><w:txbxContent>" +
+         p(r("box")) +
+         "</w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent>" +
+         p(r("box")) + "</w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r>"),
+       {"anchor"}},
+      {"alternate content read once",
+       p("<mc:AlternateContent><mc:Choice Requires=\"w14\">" + r("once") +
+         "</mc:Choice><mc:Fallback>" + r("once") + "</mc:Fallback></mc:AlternateContent>"),
+       {"once"}},
+      {"entities and CJK text", p(r("a&amp;b &lt;文件&gt;")), {"a&b <文件>"}},
+  };
+  for (const auto& c : cases) {
+    const DocxRun run = read_bytes(docx_of(c.body));
+    EXPECT_TRUE(run.ok) << c.what;
+    EXPECT_EQ(run.paragraphs, c.expected) << c.what;
+  }
+}
+
+TEST(DocxReader, StrictVocabularyReadsLikeTransitional) {
+  const DocxRun run =
+      read_bytes(docx_of(p(r("strict")), "http://purl.oclc.org/ooxml/wordprocessingml/main"));
+  EXPECT_TRUE(run.ok);
+  EXPECT_EQ(run.paragraphs, std::vector<std::string>{"strict"});
+  // Elements of a foreign vocabulary are not paragraphs, whatever their prefix.
+  const DocxRun foreign = read_bytes(docx_of(p(r("x")), "urn:other"));
+  EXPECT_FALSE(foreign.ok);
+  EXPECT_TRUE(foreign.paragraphs.empty());
+}
+
+TEST(DocxReader, MainPartFoundThroughPackageRelationships) {
+  Parts parts = {{"_rels/.rels", package_rels("/content/main.xml")},
+                 {"content/main.xml", document_xml(p(r("moved part")))}};
+  EXPECT_EQ(read_bytes(zip_of(parts)).paragraphs, std::vector<std::string>{"moved part"});
+  // Without package relationships the usual part name is taken.
+  Parts bare = {{"word/document.xml", document_xml(p(r("bare")))}};
+  EXPECT_EQ(read_bytes(zip_of(bare)).paragraphs, std::vector<std::string>{"bare"});
+}
+
+TEST(DocxReader, HostileOrDamagedFilesFail) {
+  const std::string good = docx_of(p(r("fine")));
+  const std::string body = p(r("fine"));
+  std::string padded_bomb = document_xml(body);
+  padded_bomb.insert(padded_bomb.find("<w:body>"), std::string(24u << 20, ' '));
+  const std::string doctype =
+      "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">"
+      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
+      document_xml(p(r("&b;"))).substr(std::string_view(document_xml("")).find("<w:document"));
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"not a zip", "just some text, not an archive"},
+      {"encrypted (OLE compound file)",
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0')},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"inflate bomb", zip_of(with_part(docx_parts(body), "word/document.xml", padded_bomb))},
+      {"DOCTYPE with entities", zip_of(with_part(docx_parts(body), "word/document.xml", doctype))},
+      {"relationship climbing out of the package",
+       zip_of(with_part(docx_parts(body), "_rels/.rels", package_rels("../word/document.xml")))},
+      {"relationship to another file",
+       zip_of(with_part(docx_parts(body), "_rels/.rels", package_rels("file:///etc/passwd")))},
+      {"main part missing", zip_of({{"_rels/.rels", package_rels("word/document.xml")}})},
+      {"malformed XML", zip_of(with_part(docx_parts(body), "word/document.xml",
+                                         "<w:document xmlns:w=\"x\"><w:body>"))},
+      {"empty file", ""},
+  };
+  for (const auto& [what, bytes] : cases) {
+    EXPECT_FALSE(read_bytes(bytes).ok) << what;
+  }
+  // Below the ratio floor the same padding is harmless.
+  std::string padded = document_xml(body);
+  padded.insert(padded.find("<w:body>"), std::string(4u << 20, ' '));
+  EXPECT_EQ(read_bytes(zip_of(with_part(docx_parts(body), "word/document.xml", padded))).paragraphs,
+            std::vector<std::string>{"fine"});
+}
+
+TEST(DocxReader, ParagraphsBeforeDamageStayHandedOn) {
+  std::string damaged = document_xml(p(r("one")) + p(r("two")));
+  damaged.resize(damaged.size() - 20);  // cut inside the closing tags
+  const DocxRun run = read_bytes(zip_of(with_part(docx_parts(""), "word/document.xml", damaged)));
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.paragraphs, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(DocxReader, ParagraphBeyondTheTextCapFails) {
+  // Text that deflate cannot shrink much, so that the size cap and not the ratio guard answers.
+  std::string text(17u << 20, 'a');
+  unsigned state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>('a' + (state >> 16) % 26);
+  }
+  const DocxRun run = read_bytes(docx_of(p(r("short")) + p(r(text))));
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.paragraphs, std::vector<std::string>{"short"});
+}
+
+TEST(DocxReader, ReadsFromAPath) {
+  const auto file = std::filesystem::temp_directory_path() / "chazhao-docx-reader-test.docx";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << docx_of(p(r("on disk")));
+  }
+  std::vector<std::string> paragraphs;
+  EXPECT_TRUE(read_docx_file(file, [&](std::string_view t) { paragraphs.emplace_back(t); }));
+  EXPECT_EQ(paragraphs, std::vector<std::string>{"on disk"});
+  std::filesystem::remove(file);
+  EXPECT_FALSE(read_docx_file(file, [](std::string_view) {}));
+}
+
+}  // namespace
+}  // namespace chazhao::testing
