@@ -110,33 +110,42 @@ void append_lower_full(std::string_view text, std::string& out) {
   }
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
+  // Characters that lower-casing leaves alone are copied in runs.
+  const auto* unchanged_from = p;
+  const auto flush_unchanged = [&] {
+    out.append(reinterpret_cast<const char*>(unchanged_from),
+               static_cast<std::size_t>(p - unchanged_from));
+  };
   // Whether a cased character, then only case-ignorable ones, came just before.
   bool after_cased = false;
   while (p < end) {
     char32_t c = 0;
     const std::size_t length = decode(p, end, c);
-    if (length == 0) {
-      out += static_cast<char>(*p);  // not a character: kept as it is
+    if (length == 0) {  // not a character: kept as it is
       after_cased = false;
       ++p;
       continue;
     }
     const LowercaseEntry& entry = lowercase_entry(c);
-    if ((entry.flags & lowercase_final_form) != 0 && after_cased &&
-        !cased_follows(p + length, end)) {
-      out.append(lowercase_mapped_text + entry.final_offset, entry.final_length);
-    } else if (entry.full_length != 0) {
-      out.append(lowercase_mapped_text + entry.full_offset, entry.full_length);
-    } else if (entry.delta == 0) {
-      out.append(reinterpret_cast<const char*>(p), length);
-    } else {
-      append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(c) + entry.delta));
+    const bool word_final =
+        (entry.flags & lowercase_final_form) != 0 && after_cased && !cased_follows(p + length, end);
+    if (word_final || entry.full_length != 0 || entry.delta != 0) {
+      flush_unchanged();
+      if (word_final) {
+        out.append(lowercase_mapped_text + entry.final_offset, entry.final_length);
+      } else if (entry.full_length != 0) {
+        out.append(lowercase_mapped_text + entry.full_offset, entry.full_length);
+      } else {
+        append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(c) + entry.delta));
+      }
+      unchanged_from = p + length;
     }
     if ((entry.flags & lowercase_case_ignorable) == 0) {
       after_cased = (entry.flags & lowercase_cased) != 0;
     }
     p += length;
   }
+  flush_unchanged();
 }
 
 }  // namespace chazhao
