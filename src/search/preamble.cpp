@@ -1,10 +1,10 @@
 #include "search/preamble.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string_view>
 
 #include "messages/messages.h"
+#include "platform/path_text.h"
 
 namespace chazhao {
 
@@ -23,13 +23,6 @@ std::string_view leading_characters(std::string_view text, std::size_t count) {
     }
   }
   return text;
-}
-
-std::filesystem::path index_file_path() {
-  // The name is fixed UTF-8 text; building the path from char8_t keeps it right on every
-  // platform, where a plain char string would go through the Windows code page.
-  const std::u8string name(index_file_name.begin(), index_file_name.end());
-  return std::filesystem::path(name);
 }
 
 }  // namespace
@@ -51,7 +44,7 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
   }
 
   std::string words = ui.query_text();
-  std::optional<LoadedIndex> loaded = read_index(index_file_path());
+  std::optional<LoadedIndex> loaded = read_index(path_from_text(index_file_name));
   if (!loaded) {
     tanchaung(ui, 4);
     return std::nullopt;
