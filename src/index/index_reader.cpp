@@ -22,12 +22,23 @@ enum class Kind : std::uint8_t { text, list, record };
 
 // A value on the stack or in the memo. Lists and records are numbers into the parser's
 // tables, so a value fetched from the memo is the same list wherever it stands: appending
-// to it later changes every place that holds it, as the stream means.
+// to it later changes every place that holds it, as the stream means. Kept to 16 bytes:
+// a large index holds about two of these per name.
 struct Value {
-  Kind kind;
-  std::size_t number;  // text: offset into the bytes; list or record: its table entry
-  std::size_t size;    // text: length in bytes
+  std::uint64_t number;     // text: offset into the bytes; list or record: its table entry
+  std::uint64_t size : 62;  // text: length in bytes
+  std::uint64_t kind : 2;
+
+  Kind what() const { return static_cast<Kind>(kind); }
 };
+
+Value make_value(Kind kind, std::uint64_t number, std::uint64_t size = 0) {
+  Value value;
+  value.number = number;
+  value.size = size;
+  value.kind = static_cast<std::uint64_t>(kind);
+  return value;
+}
 
 // A run of elements appended to one list in one go, stored in the element pool.
 struct Run {
@@ -91,7 +102,7 @@ bool push_text(Parser& p, int length_width) {
   if (!read_le(p, length_width, length) || length > p.size - p.pos) return false;
   const std::string_view text(reinterpret_cast<const char*>(p.bytes + p.pos), length);
   if (!is_extended_utf8(text)) return false;
-  p.stack.push_back({Kind::text, p.pos, static_cast<std::size_t>(length)});
+  p.stack.push_back(make_value(Kind::text, p.pos, length));
   p.pos += static_cast<std::size_t>(length);
   return true;
 }
@@ -115,7 +126,7 @@ bool run_codes(Parser& p) {
         break;
       }
       case code::empty_list:
-        p.stack.push_back({Kind::list, p.lists.size(), 0});
+        p.stack.push_back(make_value(Kind::list, p.lists.size()));
         p.lists.push_back({});
         break;
       case code::memo_store:
@@ -129,7 +140,7 @@ bool run_codes(Parser& p) {
         if (p.marks.empty()) return false;
         const std::size_t mark = p.marks.back();
         p.marks.pop_back();
-        if (mark <= fence(p) || p.stack[mark - 1].kind != Kind::list) return false;
+        if (mark <= fence(p) || p.stack[mark - 1].what() != Kind::list) return false;
         append_to_list(p, p.stack[mark - 1].number, p.stack.data() + mark, p.stack.size() - mark);
         p.stack.resize(mark);
         break;
@@ -137,7 +148,7 @@ bool run_codes(Parser& p) {
       case code::append_one: {
         if (p.stack.size() < fence(p) + 2) return false;
         const Value& list = p.stack[p.stack.size() - 2];
-        if (list.kind != Kind::list) return false;
+        if (list.what() != Kind::list) return false;
         append_to_list(p, list.number, &p.stack.back(), 1);
         p.stack.pop_back();
         break;
@@ -147,7 +158,7 @@ bool run_codes(Parser& p) {
         const std::size_t first = p.stack.size() - 3;
         p.records.push_back({p.stack[first], p.stack[first + 1], p.stack[first + 2]});
         p.stack.resize(first);
-        p.stack.push_back({Kind::record, p.records.size() - 1, 0});
+        p.stack.push_back(make_value(Kind::record, p.records.size() - 1));
         break;
       }
       case code::short_text:
@@ -190,17 +201,19 @@ bool for_each_element(const Parser& p, std::size_t list, Visit visit) {
 // once and shared. Nothing here recurses, so a list that holds itself is simply of the wrong
 // shape.
 bool build_index(const Parser& p, LoadedIndex& index) {
-  if (!p.marks.empty() || p.stack.size() != 1 || p.stack[0].kind != Kind::list) return false;
+  if (!p.marks.empty() || p.stack.size() != 1 || p.stack[0].what() != Kind::list) return false;
   const std::size_t top = p.stack[0].number;
 
+  // No list can hold more names than were appended in all.
+  index.names.reserve(p.pool.size());
   std::vector<std::size_t> name_offset(p.lists.size(), none);
   std::vector<std::size_t> name_count(p.lists.size(), 0);
   const auto lay_out_names = [&](const Value& list) {
-    if (list.kind != Kind::list) return false;
+    if (list.what() != Kind::list) return false;
     if (name_offset[list.number] != none) return true;
     name_offset[list.number] = index.names.size();
     const bool all_texts = for_each_element(p, list.number, [&](const Value& name) {
-      if (name.kind != Kind::text) return false;
+      if (name.what() != Kind::text) return false;
       index.names.emplace_back(index.bytes.data() + name.number, name.size);
       return true;
     });
@@ -209,10 +222,10 @@ bool build_index(const Parser& p, LoadedIndex& index) {
   };
   std::size_t record_count = 0;
   const bool shape_ok = for_each_element(p, top, [&](const Value& element) {
-    if (element.kind != Kind::record) return false;
+    if (element.what() != Kind::record) return false;
     const RecordEntry& record = p.records[element.number];
     ++record_count;
-    return record.dirpath.kind == Kind::text && lay_out_names(record.dirnames) &&
+    return record.dirpath.what() == Kind::text && lay_out_names(record.dirnames) &&
            lay_out_names(record.filenames);
   });
   if (!shape_ok) return false;

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "index/index_file.h"
+#include "index_bytes.h"
+
+namespace chazhao {
+namespace {
+
+using testing::as_vector;
+using testing::bytes;
+using testing::short_text;
+using testing::stored_empty_list;
+using testing::tuples;
+using testing::version;
+
+std::vector<DirectoryRecord> generated_tree(unsigned seed, int folders) {
+  std::mt19937 random(seed);
+  const std::vector<std::string> pieces = {"a",
+                                           "b",
+                                           "é",
+                                           "ÿ",
+                                           "Ā",
+                                           "文件",
+                                           "报告.docx",
+                                           "x.txt",
+                                           "\xED\xB2\x80",
+                                           "\xF0\x9F\x98\x80",
+                                           "Program Files",
+                                           "(x86)",
+                                           " ",
+                                           ".",
+                                           "data"};
+  const auto name = [&] {
+    std::string n;
+    const int parts = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < parts; ++i) n += pieces[random() % pieces.size()];
+    return n;
+  };
+  std::vector<DirectoryRecord> records;
+  for (int f = 0; f < folders; ++f) {
+    DirectoryRecord& r = records.emplace_back();
+    r.dirpath = f == 0 ? "C:/" : "C:/" + name() + "\\" + std::to_string(f);
+    const int dirs = static_cast<int>(random() % 4);
+    for (int i = 0; i < dirs; ++i) r.dirnames.push_back(name());
+    // Now and then a folder with more names than one run holds.
+    const int files = random() % 10 == 0 ? 1000 + static_cast<int>(random() % 1500)
+                                         : static_cast<int>(random() % 6);
+    for (int i = 0; i < files; ++i) r.filenames.push_back(name());
+  }
+  sort_records(records);
+  return records;
+}
+
+std::vector<std::vector<DirectoryRecord>> edge_case_indexes() {
+  std::vector<DirectoryRecord> wide = {{"C:/", {}, {}}};
+  for (int i = 0; i < 3000; ++i) wide[0].filenames.push_back(i % 3 ? "n" + std::to_string(i) : "a");
+  return {
+      {},
+      {{"C:/", {}, {"a.txt", "b"}}},
+      {{"C:/", {"a", "Ā", "文", "ab"}, {}}, {"C:/a", {}, {"ab", "文", "Ā", "a"}}},
+      wide,
+      {{"C:/", {}, {std::string(65535, 'x'), std::string(65536, 'y'), "a"}}},
+      {{"C:/" + std::string(70000, 'p'), {"a"}, {"a"}}},
+      {{"C:/",
+        {},
+        {"a\xED\xA0\x80"
+         "b",
+         "\xED\xBF\xBF"}}},
+  };
+}
+
+TEST(IndexReader, WrittenIndexesReadBackUnchanged) {
+  auto cases = edge_case_indexes();
+  cases.push_back(generated_tree(1, 40));
+  cases.push_back(generated_tree(2, 400));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto loaded = parse_index(as_vector(encode_index(cases[i])));
+    ASSERT_TRUE(loaded.has_value()) << "case " << i;
+    EXPECT_EQ(tuples(*loaded), tuples(cases[i])) << "case " << i;
+  }
+}
+
+TEST(IndexReader, TextsPointIntoTheLoadedBytes) {
+  const auto loaded = parse_index(as_vector(encode_index(generated_tree(3, 50))));
+  ASSERT_TRUE(loaded.has_value());
+  const char* begin = loaded->bytes.data();
+  const char* end = begin + loaded->bytes.size();
+  const auto inside = [&](std::string_view text) {
+    return text.data() >= begin && text.data() + text.size() <= end;
+  };
+  for (const auto& record : loaded->records) {
+    EXPECT_TRUE(inside(record.dirpath));
+    for (auto name : record.dirnames) EXPECT_TRUE(inside(name));
+    for (auto name : record.filenames) EXPECT_TRUE(inside(name));
+  }
+  // Moving the index keeps every view valid.
+  const auto before = tuples(*loaded);
+  LoadedIndex moved = std::move(*loaded);
+  EXPECT_EQ(tuples(moved), before);
+}
+
+TEST(IndexReader, BytesAfterTheStopByteAreIgnored) {
+  const std::vector<DirectoryRecord> records = {{"C:/", {}, {"a.txt", "b"}}};
+  const auto loaded = parse_index(as_vector(encode_index(records) + bytes({0x00, 0xFF, 0x8C})));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(tuples(*loaded), tuples(records));
+}
+
+// A list fetched from the memo is the same list: names appended to it through the second
+// record also belong to the first.
+TEST(IndexReader, ListFetchedFromTheMemoIsShared) {
+  const std::string stream = version + stored_empty_list + bytes({0x28}) +  // 0
+                             short_text("C:/") + stored_empty_list + stored_empty_list +
+                             bytes({0x87, 0x94}) +  // 1-4
+                             short_text("C:/a") + bytes({0x68, 2, 0x68, 3}) + short_text("z") +
+                             bytes({0x61}) + bytes({0x87, 0x94, 0x65, 0x2E});
+  const auto loaded = parse_index(as_vector(stream));
+  ASSERT_TRUE(loaded.has_value());
+  using testing::RecordTuple;
+  const std::vector<RecordTuple> expected = {{"C:/", {}, {"z"}}, {"C:/a", {}, {"z"}}};
+  EXPECT_EQ(tuples(*loaded), expected);
+}
+
+// A valid one-record stream with the given bytes standing for its one file name.
+std::string with_name(const std::string& name_codes) {
+  return version + stored_empty_list + short_text("C:/") + stored_empty_list + stored_empty_list +
+         name_codes + bytes({0x61, 0x87, 0x94, 0x61, 0x2E});
+}
+
+TEST(IndexReader, MalformedStreamsAreRejectedWhole) {
+  ASSERT_TRUE(parse_index(as_vector(with_name(short_text("b")))).has_value());
+  struct Case {
+    const char* what;
+    std::string stream;
+  };
+  const Case cases[] = {
+      {"empty file", ""},
+      {"version cut short", bytes({0x80})},
+      {"other version", bytes({0x80, 0x03, 0x5D, 0x94, 0x2E})},
+      {"no version", bytes({0x5D, 0x94, 0x2E})},
+      {"unknown code", version + bytes({0x5D, 0x94, 0x4E, 0x2E})},
+      {"version code inside", version + bytes({0x5D, 0x94, 0x80, 0x04, 0x2E})},
+      {"short text past the end", with_name(bytes({0x8C, 0x40, 'b'}))},
+      {"text past the end", version + bytes({0x58, 0xFF, 0xFF, 0xFF, 0xFF, 'b', 0x2E})},
+      {"long text length wraps",
+       version + bytes({0x8D, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'b', 0x2E})},
+      {"text length cut short", version + bytes({0x58, 0x01, 0x00})},
+      {"frame past the end",
+       version + bytes({0x95, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x5D, 0x94, 0x2E})},
+      {"frame header cut short", version + bytes({0x95, 0x03, 0x00})},
+      {"overlong form", with_name(bytes({0x8C, 2, 0xC0, 0xAF, 0x94}))},
+      {"stray continuation byte", with_name(bytes({0x8C, 2, 'b', 0x80, 0x94}))},
+      {"sequence cut short", with_name(bytes({0x8C, 2, 0xE6, 0x96, 0x94}))},
+      {"above U+10FFFF", with_name(bytes({0x8C, 4, 0xF4, 0x90, 0x80, 0x80, 0x94}))},
+      {"memo fetch never stored", with_name(bytes({0x68, 4}))},
+      {"long memo fetch never stored", with_name(bytes({0x6A, 0x00, 0x01, 0x00, 0x00}))},
+      {"memo store on empty stack", version + bytes({0x94, 0x5D, 0x2E})},
+      {"append one without a list", version + bytes({0x5D, 0x94, 0x61, 0x2E})},
+      {"append one to a text", version + short_text("a") + short_text("b") + bytes({0x61, 0x2E})},
+      {"append one across a mark",
+       version + stored_empty_list + bytes({0x28}) + short_text("a") + bytes({0x61, 0x65, 0x2E})},
+      {"append many without a mark",
+       version + stored_empty_list + short_text("a") + bytes({0x65, 0x2E})},
+      {"append many with nothing below",
+       version + bytes({0x28}) + short_text("a") + bytes({0x65, 0x2E})},
+      {"append many to a text",
+       version + short_text("a") + bytes({0x28}) + short_text("b") + bytes({0x65, 0x2E})},
+      {"triple of two values",
+       version + stored_empty_list + short_text("C:/") + stored_empty_list + bytes({0x87, 0x2E})},
+      {"triple across a mark", version + short_text("C:/") + bytes({0x28}) + stored_empty_list +
+                                   stored_empty_list + bytes({0x87, 0x65, 0x2E})},
+      {"no stop byte", with_name(short_text("b")).substr(0, with_name(short_text("b")).size() - 1)},
+      {"nothing left at the stop", version + bytes({0x2E})},
+      {"two values left", version + stored_empty_list + stored_empty_list + bytes({0x2E})},
+      {"mark left open", version + stored_empty_list + bytes({0x28, 0x2E})},
+      {"final value a text", version + short_text("C:/") + bytes({0x2E})},
+      {"index holding a text",
+       version + stored_empty_list + short_text("C:/") + bytes({0x61, 0x2E})},
+      {"record path a list", version + stored_empty_list + stored_empty_list + stored_empty_list +
+                                 stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E})},
+      {"name list holding a list", with_name(stored_empty_list)},
+      {"names not a list", version + stored_empty_list + short_text("C:/") + short_text("a") +
+                               stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E})},
+      {"index appended to itself", version + stored_empty_list + bytes({0x68, 0, 0x61, 0x2E})},
+      {"name list appended to itself", version + stored_empty_list + short_text("C:/") +
+                                           stored_empty_list + bytes({0x68, 2, 0x61}) +
+                                           stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(parse_index(as_vector(c.stream)).has_value()) << c.what;
+  }
+}
+
+TEST(IndexReader, EveryTruncationOfAValidStreamIsRejected) {
+  const std::string stream = encode_index(
+      std::vector<DirectoryRecord>{{"C:/", {"a", "文"}, {"a.txt", "b"}}, {"C:/a", {}, {"a", "b"}}});
+  ASSERT_TRUE(parse_index(as_vector(stream)).has_value());
+  for (std::size_t length = 0; length < stream.size(); ++length) {
+    EXPECT_FALSE(parse_index(as_vector(stream.substr(0, length))).has_value()) << length;
+  }
+}
+
+}  // namespace
+}  // namespace chazhao
