@@ -37,12 +37,38 @@ constexpr double last_serial_1904 = 2957003;
 
 std::string number_text(double value) {
   if (value == 0) return "0";
-  char buffer[400];
+  // The shortest scientific form has the fewest digits that read back as the same double;
+  // in the plain range those digits are laid out with zeros, never with more digits.
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
   const double magnitude = std::fabs(value);
-  const auto format = magnitude >= 1e-7 && magnitude < 1e21 ? std::chars_format::fixed
-                                                            : std::chars_format::scientific;
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
-  return std::string(buffer, result.ptr);
+  if (magnitude < 1e-7 || magnitude >= 1e21) return std::string(scientific);
+
+  const auto e = scientific.find('e');
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
+                  scientific.data() + scientific.size(), exponent);
+  std::string digits;
+  for (const char c : scientific.substr(0, e)) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  std::string text = value < 0 ? "-" : "";
+  const int point = exponent + 1;  // digits before the decimal point
+  if (point <= 0) {
+    text += "0.";
+    text.append(static_cast<std::size_t>(-point), '0');
+    text += digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    text += digits;
+    text.append(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    text += digits.substr(0, static_cast<std::size_t>(point));
+    text += '.';
+    text += digits.substr(static_cast<std::size_t>(point));
+  }
+  return text;
 }
 
 bool builtin_format_is_date(int id) {

@@ -7,10 +7,11 @@
 
 namespace chazhao {
 
-// The text form of a number cell, used alike for matching and for display: the shortest
-// decimal that reads back as the same double. Plain notation from 1e-7 up to below 1e21
-// (3120 stays 3120, 0.1 stays 0.1, 1E-05 shows as 0.00001); outside that range the shortest
-// scientific form (1e-08, 1.5e+21). Negative zero shows as 0.
+// The text form of a number cell, used alike for matching and for display: the fewest digits
+// that read back as the same double. Plain notation from 1e-7 up to below 1e21, padded with
+// zeros where needed (3120 stays 3120, 0.1 stays 0.1, 1E-05 shows as 0.00001, 1.2345E+20 as
+// 123450000000000000000); outside that range the shortest scientific form (1e-08, 1.5e+21).
+// Negative zero shows as 0.
 std::string number_text(double value);
 
 // Number formats that show a date or time: the built-in ids (14-22, 45-47, and the East Asian

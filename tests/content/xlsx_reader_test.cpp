@@ -1,0 +1,189 @@
+#include "platform/xlsx_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "office_files.h"
+
+namespace chazhao::testing {
+namespace {
+
+// sheet name + address + " " + text, one per cell handed on.
+struct XlsxRun {
+  bool ok = false;
+  std::vector<std::string> cells;
+};
+
+XlsxRun read_bytes(const std::string& bytes) {
+  XlsxRun run;
+  run.ok = read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
+    run.cells.push_back(std::string(cell.sheet) + std::string(cell.address) + " " +
+                        std::string(cell.text));
+  });
+  return run;
+}
+
+const std::string shared_strings =
+    "<si><t>plain</t></si>"
+    "<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r></si>"
+    "<si><t>漢字</t><rPh sb=\"0\" eb=\"2\"><t>かんじ</t></rPh><phoneticPr fontId=\"1\"/></si>"
+    "<si><t></t></si>";
+
+// xf 0 general, 1 built-in date 14, 2 a custom date and time, 3 a custom non-date with a d in
+// quotes, 4 a custom code that reuses a built-in id.
+const std::string styles =
+    "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd hh:mm\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; d&quot;\"/>"
+    "<numFmt numFmtId=\"14\" formatCode=\"0.000\"/></numFmts>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+    "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/><xf numFmtId=\"164\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"14\"/></cellXfs>";
+
+TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
+  WorkbookSpec spec;
+  spec.shared_strings = shared_strings;
+  spec.styles = styles;
+  spec.sheets = {{"Data", "worksheets/sheet1.xml",
+                  "<row r=\"1\">"
+                  "<c r=\"A1\" t=\"s\"><v>0</v></c>"
+                  "<c r=\"B1\" t=\"s\"><v>1</v></c>"
+                  "<c r=\"C1\" t=\"s\"><v>2</v></c>"
+                  "<c r=\"D1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+                  "<c r=\"E1\"><v>3120</v></c>"
+                  "<c r=\"F1\"><v>0.1</v></c>"
+                  "<c r=\"G1\"><v>1.0000000000000001E-5</v></c>"
+                  "<c r=\"H1\" t=\"n\"><v>0</v></c>"
+                  "</row><row r=\"2\">"
+                  "<c r=\"A2\" s=\"1\"><v>45000.5</v></c>"
+                  "<c r=\"B2\" s=\"2\"><v>45000.75</v></c>"
+                  "<c r=\"C2\" s=\"3\"><v>45000.5</v></c>"
+                  "<c r=\"D2\" s=\"4\"><v>2</v></c>"
+                  "<c r=\"E2\" t=\"b\"><v>1</v></c>"
+                  "<c r=\"F2\" t=\"b\"><v>0</v></c>"
+                  "<c r=\"G2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                  "<c r=\"H2\"><f>SUM(E1:F1)</f><v>3120.1</v></c>"
+                  "<c r=\"I2\" t=\"str\"><f>A1&amp;\"!\"</f><v>plain!</v></c>"
+                  "<c r=\"J2\"><f>SUM(E1:F1)</f></c>"
+                  "<c r=\"K2\" t=\"d\"><v>2024-02-29T13:14:15</v></c>"
+                  "</row>"}};
+  const XlsxRun run = read_bytes(xlsx_of(spec));
+  EXPECT_TRUE(run.ok);
+  EXPECT_EQ(run.cells,
+            (std::vector<std::string>{
+                "DataA1 plain", "DataB1 rich text", "DataC1 漢字", "DataD1 inline", "DataE1 3120",
+                "DataF1 0.1", "DataG1 0.00001", "DataH1 0", "DataA2 2023-03-15 12:00:00",
+                "DataB2 2023-03-15 18:00:00", "DataC2 45000.5", "DataD2 2", "DataE2 TRUE",
+                "DataF2 FALSE", "DataG2 #DIV/0!", "DataH2 3120.1", "DataI2 plain!",
+                "DataJ2 =SUM(E1:F1)", "DataK2 2024-02-29 13:14:15"}));
+}
+
+TEST(XlsxReader, DatesFollowTheWorkbookDateSystem) {
+  WorkbookSpec spec;
+  spec.styles = styles;
+  spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c s=\"1\"><v>0</v></c></row>"}};
+  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells, std::vector<std::string>{"SA1 1900-01-00 00:00:00"});
+  spec.date1904 = true;
+  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells, std::vector<std::string>{"SA1 1904-01-01 00:00:00"});
+}
+
+TEST(XlsxReader, CellsComeRowByRowLeftToRightWhateverTheFileOrder) {
+  WorkbookSpec spec;
+  // A row or cell without r follows the one before it.
+  spec.sheets = {{"S", "worksheets/sheet1.xml",
+                  "<row r=\"4\"><c r=\"B4\"><v>6</v></c><c r=\"A4\"><v>5</v></c></row>"
+                  "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c></row>"
+                  "<row><c><v>7</v></c><c><v>8</v></c><c r=\"E2\"><v>9</v></c><c><v>10</v></c>"
+                  "</row>"}};
+  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells,
+            (std::vector<std::string>{"SA1 1", "SC1 3", "SA2 7", "SB2 8", "SE2 9", "SF2 10",
+                                      "SA4 5", "SB4 6"}));
+}
+
+TEST(XlsxReader, EmptyCellsAreNoCells) {
+  WorkbookSpec spec;
+  spec.shared_strings = shared_strings;
+  spec.sheets = {
+      {"S", "worksheets/sheet1.xml",
+       "<row r=\"1\"><c r=\"A1\"/><c r=\"B1\" s=\"0\"></c><c r=\"C1\" t=\"s\"><v>3</v></c>"
+       "<c r=\"D1\"><v></v></c><c r=\"E1\" t=\"inlineStr\"><is><t/></is></c>"
+       "<c r=\"F1\" t=\"b\"><v>0</v></c></row><row r=\"2\"/>"}};
+  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells, std::vector<std::string>{"SF1 FALSE"});
+}
+
+TEST(XlsxReader, SheetsInWorkbookOrderWithTheirNames) {
+  WorkbookSpec spec;
+  // The parts are stored in the reverse of this order; the second target is absolute.
+  spec.sheets = {
+      {"Zweite", "worksheets/sheet2.xml", "<row><c t=\"inlineStr\"><is><t>z</t></is></c></row>"},
+      {"第一", "/xl/worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
+      {"Empty", "worksheets/sheet3.xml", ""}};
+  const XlsxRun run = read_bytes(xlsx_of(spec));
+  EXPECT_TRUE(run.ok);
+  EXPECT_EQ(run.cells, (std::vector<std::string>{"ZweiteA1 z", "第一A1 1"}));
+}
+
+TEST(XlsxReader, StrictVocabularyReadsLikeTransitional) {
+  WorkbookSpec spec;
+  spec.uri = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+  spec.relationships_uri = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+  spec.shared_strings = shared_strings;
+  spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>1</v></c></row>"}};
+  const XlsxRun run = read_bytes(xlsx_of(spec));
+  EXPECT_TRUE(run.ok);
+  EXPECT_EQ(run.cells, std::vector<std::string>{"SA1 rich text"});
+}
+
+TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
+  WorkbookSpec spec;
+  spec.shared_strings = shared_strings;
+  spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>0</v></c></row>"}};
+  const Parts parts = xlsx_parts(spec);
+  const std::string good = zip_of(parts);
+  ASSERT_TRUE(read_bytes(good).ok);
+
+  std::string bomb = "<worksheet xmlns=\"" + std::string(sheet_uri) + "\">" +
+                     std::string(24u << 20, ' ') + "<sheetData/></worksheet>";
+  WorkbookSpec outside = spec;
+  outside.sheets[0].part = "../../evil.xml";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"not a zip", "PK but not really"},
+      {"truncated", good.substr(0, good.size() - 30)},
+      {"inflate bomb", zip_of(with_part(parts, "xl/worksheets/sheet1.xml", bomb))},
+      {"DOCTYPE with entities",
+       zip_of(with_part(parts, "xl/sharedStrings.xml",
+                        "<!DOCTYPE sst [<!ENTITY x \"xxxxxxxx\">]><sst xmlns=\"" +
+                            std::string(sheet_uri) + "\"><si><t>&x;</t></si></sst>"))},
+      {"sheet relationship pointing outside the package", xlsx_of(outside)},
+      {"sheet part missing",
+       zip_of(Parts(parts.begin(), parts.end() - 1))},  // the sheet is stored last
+      {"shared string index beyond the table",
+       zip_of(with_part(parts, "xl/worksheets/sheet1.xml",
+                        "<worksheet xmlns=\"" + std::string(sheet_uri) +
+                            "\"><sheetData><row><c t=\"s\"><v>4</v></c></row></sheetData>"
+                            "</worksheet>"))},
+      {"cell address out of range",
+       zip_of(with_part(parts, "xl/worksheets/sheet1.xml",
+                        "<worksheet xmlns=\"" + std::string(sheet_uri) +
+                            "\"><sheetData><row><c r=\"XFE1\"><v>1</v></c></row></sheetData>"
+                            "</worksheet>"))},
+      {"workbook part missing", zip_of({{"_rels/.rels", package_rels("xl/workbook.xml")}})},
+  };
+  for (const auto& [what, bytes] : cases) {
+    EXPECT_FALSE(read_bytes(bytes).ok) << what;
+  }
+}
+
+TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
+  WorkbookSpec spec;
+  spec.sheets = {{"Good", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
+                 {"Bad", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
+  const Parts parts = with_part(xlsx_parts(spec), "xl/worksheets/sheet2.xml", "<worksheet");
+  const XlsxRun run = read_bytes(zip_of(parts));
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(run.cells, std::vector<std::string>{"GoodA1 1"});
+}
+
+}  // namespace
+}  // namespace chazhao::testing
