@@ -93,6 +93,20 @@ proc ::chazhao::themes::create {name bg fg field fieldfg primary secondary succe
 
 proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary success border
                                    select selectfg trough} {
+    # A theme inherits only the elements and layouts of its parent, not its style settings:
+    # take clam's over (sizes, paddings, reliefs), then give them our colours.
+    foreach style {. TButton TCheckbutton TRadiobutton TEntry TCombobox ComboboxPopdownFrame
+                   TLabelframe TLabelframe.Label TProgressbar TScrollbar} {
+        set settings [ttk::style theme settings clam [list ttk::style configure $style]]
+        set maps [ttk::style theme settings clam [list ttk::style map $style]]
+        if {[llength $settings]} {
+            ttk::style configure $style {*}$settings
+        }
+        if {[llength $maps]} {
+            ttk::style map $style {*}$maps
+        }
+    }
+
     set hover [mix $bg $fg 0.12]
     set muted [mix $bg $fg 0.45]
 
@@ -106,7 +120,7 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
 
     ttk::style configure TFrame -background $bg
     ttk::style configure TLabelframe -background $bg -bordercolor $border \
-        -lightcolor $bg -darkcolor $bg
+        -lightcolor $border -darkcolor $border
     ttk::style configure TLabelframe.Label -background $bg -foreground $fg
     ttk::style configure TLabel -background $bg -foreground $fg
 
@@ -131,7 +145,7 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
     # A link: no visible button around underlined text in the success colour.
     ttk::style configure success.Link.TButton -background $bg -foreground $success \
         -bordercolor $bg -lightcolor $bg -darkcolor $bg -relief flat -font chazhao_link \
-        -padding {6 2} -width {}
+        -padding {6 2} -width 0
     ttk::style map success.Link.TButton \
         -background [list disabled $bg pressed $bg active $bg] \
         -foreground [list disabled $muted pressed [mix $success $bg 0.35] \
@@ -199,10 +213,16 @@ proc ::chazhao::themes::recolour_window {} {
     set listOptions [list -background $field -foreground $fg \
         -selectbackground $select -selectforeground $selectfg]
 
-    foreach {pattern options} [list *Text $textOptions *Listbox $listOptions] {
-        foreach {option value} $options {
-            option add $pattern.[string range $option 1 end] $value
-        }
+    # The option database knows the same settings by their database names.
+    foreach {name value} [list background $field foreground $fg insertBackground $insert \
+                              selectBackground $select selectForeground $selectfg \
+                              inactiveSelectBackground $select highlightBackground $bg \
+                              highlightColor $select] {
+        option add *Text.$name $value
+    }
+    foreach {name value} [list background $field foreground $fg \
+                              selectBackground $select selectForeground $selectfg] {
+        option add *Listbox.$name $value
     }
     option add *Toplevel.background $bg
     option add *TCombobox*Listbox.background $field

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ TEST(Themes, EveryThemeStylesEveryControlOfTheWindow) {
     EXPECT_EQ(tcl_call(interp, {"font", "actual", font, "-underline"}).value_or(""), "1");
     EXPECT_NE(lookup_in(interp, theme, "primary.TButton", "-background"),
               lookup_in(interp, theme, "TButton", "-background"));
+    // The rows' frames carry a visible border although they have no caption.
+    EXPECT_NE(lookup_in(interp, theme, "TLabelframe", "-relief"), "");
+    EXPECT_NE(lookup_in(interp, theme, "TLabelframe", "-relief"), "flat");
+    EXPECT_GE(std::atoi(lookup_in(interp, theme, "TLabelframe", "-borderwidth").c_str()), 1);
   }
 }
 
@@ -183,8 +188,11 @@ TEST(ApplyTheme, ClassicWidgetsFollowTheSwitch) {
 
   // A text area made after the switch starts in the theme's colours.
   eval(interp, "text .later");
-  EXPECT_EQ(eval(interp, ".later cget -background"),
-            lookup_in(interp, "glacier", "TEntry", "-fieldbackground"));
+  for (const auto& [text_option, style_option] : options) {
+    SCOPED_TRACE(std::string(".later ") + text_option);
+    EXPECT_EQ(tcl_call(interp, {".later", "cget", text_option}).value_or(""),
+              lookup_in(interp, "glacier", "TEntry", style_option));
+  }
 
   // A switch made straight through the toolkit reaches them too.
   eval(interp, "ttk::style theme use ember; update idletasks");
