@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes to the index reader. Whatever it accepts must be a well-formed index
+// whose texts lie inside the input, and writing it again must give a stream it accepts too.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "index/index_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<char> bytes(reinterpret_cast<const char*>(data),
+                          reinterpret_cast<const char*>(data) + size);
+  const auto index = chazhao::parse_index(std::move(bytes));
+  if (!index) return 0;
+
+  const char* begin = index->bytes.data();
+  const char* end = begin + index->bytes.size();
+  const auto inside = [&](std::string_view text) {
+    return text.empty() || (text.data() >= begin && text.data() + text.size() <= end);
+  };
+  std::vector<chazhao::DirectoryRecord> records;
+  for (const auto& view : index->records) {
+    if (!inside(view.dirpath)) std::abort();
+    auto& record = records.emplace_back();
+    record.dirpath = view.dirpath;
+    for (auto name : view.dirnames) {
+      if (!inside(name)) std::abort();
+      record.dirnames.emplace_back(name);
+    }
+    for (auto name : view.filenames) {
+      if (!inside(name)) std::abort();
+      record.filenames.emplace_back(name);
+    }
+  }
+  const std::string again = chazhao::encode_index(records);
+  const auto reread = chazhao::parse_index(std::vector<char>(again.begin(), again.end()));
+  if (!reread || reread->records.size() != records.size()) std::abort();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto& view = reread->records[i];
+    if (view.dirpath != records[i].dirpath || view.dirnames.size() != records[i].dirnames.size() ||
+        view.filenames.size() != records[i].filenames.size())
+      std::abort();
+    for (std::size_t k = 0; k < view.dirnames.size(); ++k)
+      if (view.dirnames[k] != records[i].dirnames[k]) std::abort();
+    for (std::size_t k = 0; k < view.filenames.size(); ++k)
+      if (view.filenames[k] != records[i].filenames[k]) std::abort();
+  }
+  return 0;
+}

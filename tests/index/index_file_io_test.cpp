@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "index/index_file.h"
+#include "index_bytes.h"
+
+namespace chazhao {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TemporaryFolder {
+  fs::path path;
+  TemporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "index-io-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
+  }
+};
+
+std::string content_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put_content(const fs::path& file, const std::string& content) {
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+std::vector<std::string> entries_of(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+const std::vector<DirectoryRecord> sample = {{"C:/", {"文件夹"}, {"a.txt", "b"}},
+                                             {"C:/文件夹", {}, {"a", "报告.docx"}}};
+
+TEST(IndexFile, WriteReplacesTheFileAndReadsBack) {
+  TemporaryFolder folder;
+  const fs::path file = folder.path / std::string(index_file_name);
+  put_content(file, "an older index");
+  ASSERT_TRUE(write_index(sample, file));
+  EXPECT_EQ(content_of(file), encode_index(sample));
+  EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{std::string(index_file_name)});
+  const auto loaded = read_index(file);
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(testing::tuples(*loaded), testing::tuples(sample));
+}
+
+TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
+  TemporaryFolder folder;
+  EXPECT_FALSE(read_index(folder.path / "missing.pkl").has_value());
+  EXPECT_FALSE(read_index(folder.path).has_value());  // a folder, not a file
+  const fs::path cut = folder.path / "cut.pkl";
+  const std::string whole = encode_index(sample);
+  put_content(cut, whole.substr(0, whole.size() / 2));
+  EXPECT_FALSE(read_index(cut).has_value());
+}
+
+TEST(IndexFile, FailedWriteKeepsTheFormerFileAndLeavesNothingBehind) {
+  TemporaryFolder folder;
+  const fs::path file = folder.path / std::string(index_file_name);
+  put_content(file, "former");
+
+  EXPECT_FALSE(write_index(sample, folder.path / "no such folder" / "x.pkl"));
+
+  // The disk fills part-way: writes past a size limit fail (the signal is turned off so that
+  // the write reports the error instead).
+  std::vector<DirectoryRecord> large = {{"C:/", {}, {}}};
+  for (int i = 0; i < 2000; ++i) large[0].filenames.push_back("file " + std::to_string(i));
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small_limit = old_limit;
+  small_limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+  const bool written = write_index(large, file);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(content_of(file), "former");
+  EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{std::string(index_file_name)});
+}
+
+TEST(IndexFile, WriteIntoReadOnlyFolderFailsAndKeepsTheFormerFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TemporaryFolder folder;
+  const fs::path file = folder.path / std::string(index_file_name);
+  put_content(file, "former");
+  fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(write_index(sample, file));
+  EXPECT_EQ(content_of(file), "former");
+}
+
+}  // namespace
+}  // namespace chazhao
