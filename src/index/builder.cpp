@@ -19,9 +19,10 @@ namespace chazhao {
 
 namespace {
 
-// A walker keeps at most this many folders open; deeper folders with siblings still to walk
-// are reopened by name from their nearest open ancestor. Real trees stay far below it, and
-// it keeps many drives walked at once well inside the descriptor limit.
+// A walker keeps at most this many folders open; a folder whose descriptor was given back is
+// reopened by name from its nearest open ancestor when the walk climbs back to it. Real
+// trees rarely reach it, and it keeps many drives walked at once well inside the
+// descriptor limit.
 constexpr std::size_t open_folder_budget = 32;
 
 // One folder on the current path whose sub-folders are still being walked.
@@ -75,11 +76,8 @@ class TreeWalk {
     frame.identity = folder.identity;
     out_.push_back(std::move(record));
     if (frame.next == frame.pending_end) return true;  // nothing to walk inside
-    if (open_count_ < open_folder_budget) {
-      frame.folder = std::move(folder);
-      ++open_count_;
-    }
     stack_.push_back(std::move(frame));
+    keep_open(stack_.size() - 1, std::move(folder));
     return true;
   }
 
@@ -105,11 +103,8 @@ class TreeWalk {
     std::string path = parent_record.dirpath;
     if (stack_.size() > 1) path += '\\';
     path += name;
-    // Once its last sub-folder is open the parent's descriptor is no longer needed; a
-    // reopened parent beyond the budget gives its descriptor back at once.
-    if (parent.next == parent.pending_end || open_count_ > open_folder_budget) {
-      close_frame(parent);
-    }
+    // Once its last sub-folder is open the parent's descriptor is no longer needed.
+    if (parent.next == parent.pending_end) close_frame(parent);
     if (!opened || is_ancestor(opened->identity)) return;
     if (skip_pseudo_ && opened->identity.device != parent_identity.device &&
         is_kernel_pseudo_file_system(*opened)) {
@@ -131,24 +126,52 @@ class TreeWalk {
     --open_count_;
   }
 
-  // Opens the top folder again, by name from its nearest open ancestor (or from the root).
-  bool reopen_top() {
-    std::size_t from = stack_.size() - 1;
-    while (from > 0 && !stack_[from].folder.is_open()) --from;
-    std::optional<OpenFolder> current;
-    if (!stack_[from].folder.is_open()) {
-      current = open_folder(root_);
-      if (!current) return false;
+  // Holds the folder open for the frame at `level`. At the budget the shallowest open frame
+  // gives its descriptor back: the deep end of the path is where the walk is busy.
+  void keep_open(std::size_t level, OpenFolder folder) {
+    if (open_count_ >= open_folder_budget) {
+      for (auto& frame : stack_) {
+        if (frame.folder.is_open()) {
+          close_frame(frame);
+          break;
+        }
+      }
     }
-    for (std::size_t level = from + 1; level < stack_.size(); ++level) {
-      const OpenFolder& base = current ? *current : stack_[level - 1].folder;
-      auto next = open_folder_inside(base, sub_folder_name(level));
-      if (!next) return false;
-      current = std::move(next);
-    }
-    if (!current || current->identity != stack_.back().identity) return false;
-    stack_.back().folder = std::move(*current);
+    stack_[level].folder = std::move(folder);
     ++open_count_;
+  }
+
+  // Opens the top folder again, by name from its nearest open ancestor (or from the root).
+  // The folders passed on the way that still have sub-folders to walk are kept open, so
+  // climbing back up reopens rarely.
+  bool reopen_top() {
+    const std::size_t top = stack_.size() - 1;
+    std::size_t from = top;
+    while (from > 0 && !stack_[from].folder.is_open()) --from;
+    std::optional<OpenFolder> passing;
+    const OpenFolder* base = &stack_[from].folder;
+    if (!base->is_open()) {
+      passing = open_folder(root_);
+      if (!passing || passing->identity != stack_[0].identity) return false;
+      if (top == 0) {
+        keep_open(0, std::move(*passing));
+        return true;
+      }
+      base = &*passing;
+    }
+    for (std::size_t level = from + 1; level <= top; ++level) {
+      auto next = open_folder_inside(*base, sub_folder_name(level));
+      // A folder replaced while the walk was away is not the one it was walking.
+      if (!next || next->identity != stack_[level].identity) return false;
+      Frame& frame = stack_[level];
+      if (level == top || frame.next < frame.pending_end) {
+        keep_open(level, std::move(*next));
+        base = &frame.folder;
+      } else {
+        passing = std::move(next);
+        base = &*passing;
+      }
+    }
     return true;
   }
 

@@ -51,12 +51,15 @@ inline void empty_folder(int folder) {
 
 }  // namespace scratch_detail
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
+// A fresh folder, removed with all it holds.
 struct ScratchFolder {
   std::filesystem::path path;
 
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "chazhao-XXXXXX").string();
+  // In the system's temporary folder, or under `base` (a folder in memory such as /dev/shm
+  // makes trees of thousands of levels quick to remove).
+  explicit ScratchFolder(
+      const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "chazhao-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path = pattern;
   }
@@ -82,6 +85,15 @@ struct ScratchFolder {
     return target;
   }
 };
+
+// A folder in memory where the machine has one, else the temporary folder.
+inline std::filesystem::path memory_folder() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) {
+    return "/dev/shm";
+  }
+  return std::filesystem::temp_directory_path();
+}
 
 // Points the drive map at folders of the test's own: sets XDG_CONFIG_HOME for the process
 // and restores it afterwards.

@@ -1,0 +1,235 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+#include "child_process.h"
+#include "index/builder.h"
+#include "platform/scratch_folder.h"
+
+namespace chazhao {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DriveMap;
+using testing::run_in_child;
+using testing::ScratchFolder;
+
+std::vector<DirectoryRecord> walk(const fs::path& folder) {
+  std::vector<DirectoryRecord> records;
+  const std::atomic<bool> stop{false};
+  walk_folder_tree(folder, "C:/", false, records, stop);
+  return records;
+}
+
+std::vector<std::string> paths_of(const std::vector<DirectoryRecord>& records) {
+  std::vector<std::string> paths;
+  for (const auto& r : records) paths.push_back(r.dirpath);
+  return paths;
+}
+
+// The order a top-down depth-first walk must produce, worked out from the records' own
+// name lists: a folder, then each folder of its dirnames in turn (links excepted).
+std::vector<std::string> depth_first_order(const std::vector<DirectoryRecord>& records,
+                                           const std::vector<std::string>& links) {
+  std::map<std::string, const DirectoryRecord*> by_path;
+  for (const auto& r : records) by_path[r.dirpath] = &r;
+  std::vector<std::string> order;
+  std::vector<std::string> todo{"C:/"};
+  while (!todo.empty()) {
+    const std::string path = todo.back();
+    todo.pop_back();
+    const auto found = by_path.find(path);
+    if (found == by_path.end()) continue;
+    order.push_back(path);
+    const auto& names = found->second->dirnames;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+      const std::string child = path + (path == "C:/" ? "" : "\\") + *name;
+      if (std::find(links.begin(), links.end(), child) == links.end()) todo.push_back(child);
+    }
+  }
+  return order;
+}
+
+// The folder's names split by kind in readdir's order, links followed: what a record of
+// it must hold.
+DirectoryRecord expected_record(const fs::path& folder, std::string dirpath) {
+  DirectoryRecord record{std::move(dirpath), {}, {}};
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code error;
+    (fs::is_directory(entry.path(), error) ? record.dirnames : record.filenames).push_back(name);
+  }
+  return record;
+}
+
+TEST(Walk, RecordsEveryFolderTopDownWithNamesInListingOrder) {
+  ScratchFolder tree;
+  tree.file("top.txt");
+  tree.file("a/f1.txt");
+  tree.file("a/b/deep.txt");
+  tree.folder("empty");
+  tree.file("x y/z.txt");
+  for (int i = 0; i < 40; ++i) tree.folder("a/b/n" + std::to_string(i));
+  fs::create_directory_symlink(tree.path / "a", tree.path / "to-a");
+  fs::create_symlink(tree.path / "missing", tree.path / "gone");
+
+  const auto records = walk(tree.path);
+  std::vector<std::string> expected_paths{"C:/", "C:/a", "C:/a\\b", "C:/empty", "C:/x y"};
+  for (int i = 0; i < 40; ++i) expected_paths.push_back("C:/a\\b\\n" + std::to_string(i));
+  auto paths = paths_of(records);
+  std::sort(paths.begin(), paths.end());
+  std::sort(expected_paths.begin(), expected_paths.end());
+  EXPECT_EQ(paths, expected_paths);  // no record for the link to a folder
+  EXPECT_EQ(paths_of(records), depth_first_order(records, {"C:/to-a"}));
+
+  const std::map<std::string, fs::path> real = {
+      {"C:/", tree.path}, {"C:/a", tree.path / "a"}, {"C:/a\\b", tree.path / "a/b"}};
+  for (const auto& record : records) {
+    if (!real.contains(record.dirpath)) continue;
+    const auto expected = expected_record(real.at(record.dirpath), record.dirpath);
+    EXPECT_EQ(record.dirnames, expected.dirnames) << record.dirpath;
+    EXPECT_EQ(record.filenames, expected.filenames) << record.dirpath;
+  }
+  const auto& root = records.front();
+  EXPECT_NE(std::find(root.dirnames.begin(), root.dirnames.end(), "to-a"), root.dirnames.end());
+  EXPECT_NE(std::find(root.filenames.begin(), root.filenames.end(), "gone"), root.filenames.end());
+}
+
+TEST(Walk, NamesThatAreNotUtf8OrHoldABackslashKeepTheirOwnRecords) {
+  ScratchFolder tree;
+  tree.file("caf\xE9/in.txt");
+  tree.file("x\\y/in.txt");
+  auto paths = paths_of(walk(tree.path));
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"C:/", "C:/caf\xED\xB3\xA9", "C:/x\xED\xB1\x9Cy"}));
+}
+
+TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
+  ScratchFolder tree;
+  tree.file("locked/inner/x.txt");
+  tree.file("open/y.txt");
+  fs::permissions(tree.path,
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(tree.path / "locked", fs::perms::none);
+  // Root reads any folder: the walk runs as an ordinary user in a child process then.
+  const int status = run_in_child([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(testing::child_cannot_run);
+    }
+    const auto records = walk(tree.path);
+    auto paths = paths_of(records);
+    std::sort(paths.begin(), paths.end());
+    const auto& names = records.front().dirnames;
+    return paths == std::vector<std::string>{"C:/", "C:/open"} &&
+           std::find(names.begin(), names.end(), "locked") != names.end();
+  });
+  if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot drop root here";
+  EXPECT_EQ(status, 0);
+}
+
+// Makes `levels` nested folders named by `name_at`, each also holding a leaf folder "leaf"
+// when `with_leaf`, and a file end.txt at the bottom. Descriptor-relative, since the
+// deepest paths are beyond what a path may be.
+void make_deep_tree(const fs::path& top, int levels, const std::function<std::string(int)>& name_at,
+                    bool with_leaf) {
+  int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < levels; ++level) {
+    const std::string name = name_at(level);
+    ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
+    if (with_leaf) ASSERT_EQ(::mkdirat(folder, "leaf", 0755), 0);
+    const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    folder = inner;
+  }
+  ::close(::openat(folder, "end.txt", O_CREAT | O_WRONLY, 0644));
+  ::close(folder);
+}
+
+TEST(Walk, ThreeThousandLevelsWithSiblingsEverywhereNeedFewDescriptors) {
+  ScratchFolder tree(testing::memory_folder());
+  constexpr int levels = 3000;
+  make_deep_tree(
+      tree.path, levels, [](int) { return "d"; }, true);
+  // With the descriptor limit far below the depth, every folder must still be found.
+  const int status = run_in_child([&] {
+    const rlimit low{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(testing::child_cannot_run);
+    const auto records = walk(tree.path);
+    if (records.size() != 2 * levels + 1) return false;
+    std::string deepest = "C:/d";
+    for (int level = 1; level < levels; ++level) deepest += "\\d";
+    for (const auto& r : records) {
+      if (r.dirpath == deepest) return r.filenames == std::vector<std::string>{"end.txt"};
+    }
+    return false;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Walk, PathsLongerThanTheSystemLimitAreWalked) {
+  ScratchFolder tree(testing::memory_folder());
+  constexpr int levels = 30;
+  const auto name_at = [](int level) {
+    return std::string(200, static_cast<char>('a' + level % 26));
+  };
+  make_deep_tree(tree.path, levels, name_at, false);
+  const auto records = walk(tree.path);
+  ASSERT_EQ(records.size(), levels + 1u);
+  const auto& deepest = records.back();
+  EXPECT_GT(deepest.dirpath.size(), 4096u);
+  EXPECT_EQ(deepest.dirpath.substr(0, 204), "C:/" + name_at(0) + "\\");
+  EXPECT_EQ(deepest.filenames, std::vector<std::string>{"end.txt"});
+}
+
+TEST(Walk, BindMountLoopIsListedButNotWalkedAgain) {
+  ScratchFolder tree;
+  tree.file("x/file.txt");
+  tree.folder("x/loop");
+  const int status = run_in_child([&] {
+    // A mount namespace of the child's own: the loop vanishes with the child.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(tree.path.c_str(), (tree.path / "x/loop").c_str(), nullptr, MS_BIND, nullptr) !=
+            0) {
+      ::_exit(testing::child_cannot_run);
+    }
+    const auto records = walk(tree.path);
+    return paths_of(records) == std::vector<std::string>{"C:/", "C:/x"} &&
+           records[1].dirnames == std::vector<std::string>{"loop"};
+  });
+  if (status == testing::child_cannot_run) GTEST_SKIP() << "no bind mounts here";
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Walk, StopsEarlyOnceAsked) {
+  ScratchFolder tree;
+  tree.file("a/b/c.txt");
+  std::vector<DirectoryRecord> records;
+  const std::atomic<bool> stop{true};
+  walk_folder_tree(tree.path, "C:/", false, records, stop);
+  EXPECT_LE(records.size(), 1u);
+}
+
+TEST(Findall, WalksTheFolderOfTheDriveAndNothingForAnAbsentDrive) {
+  DriveMap map;
+  ScratchFolder tree;
+  tree.file("Windows/System32/x.dll");
+  map.add('c', tree.path);
+  std::vector<DirectoryRecord> records;
+  const std::atomic<bool> stop{false};
+  findall("C:/", records, stop);
+  EXPECT_EQ(paths_of(records),
+            (std::vector<std::string>{"C:/", "C:/Windows", "C:/Windows\\System32"}));
+  findall("D:/", records, stop);
+  EXPECT_EQ(records.size(), 3u);
+}
+
+}  // namespace
+}  // namespace chazhao
