@@ -101,10 +101,12 @@ TEST(ToLowerFull, PassesSurrogatesAndBrokenBytesThrough) {
 
 // contains_lowercased settles some queries without lower-casing; these hold those claims to the
 // tables: no character lower-cases to anything holding an ASCII capital, and ASCII lower-cases
-// to ASCII the same way inside and outside non-ASCII text.
+// to ASCII the same way inside and outside non-ASCII text. Nor does any lower-case form hold a
+// character that lower-casing changes, so a query holding one matches no name.
 TEST(ToLowerFull, TablesKeepTheFastPathsExact) {
   for (char32_t c = 0; c < 0x110000; ++c) {
     const std::string lowered = to_lower_full(utf8(c));
+    ASSERT_EQ(to_lower_full(lowered), lowered) << "U+" << std::hex << static_cast<unsigned>(c);
     for (const char byte : lowered) {
       ASSERT_FALSE(byte >= 'A' && byte <= 'Z') << "U+" << std::hex << static_cast<unsigned>(c);
     }
