@@ -8,18 +8,17 @@
 #include "app/tcl_call.h"
 #include "app/theme_file.h"
 #include "app/themes.h"
+#include "app/tk_start.h"
 #include "index/commands.h"
 #include "platform/open_path.h"
 
 int main(int /*argc*/, char** argv) {
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
-  if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
+  if (!chazhao::start_tk(interp)) {
     std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
     return 1;
   }
-  // `send` would let any other program on the display run code in this one.
-  Tcl_DeleteCommand(interp, "send");
 
   chazhao::define_themes(interp);
   if (!chazhao::apply_theme(interp, chazhao::read_theme_name())) {

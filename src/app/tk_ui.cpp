@@ -12,8 +12,8 @@
 namespace chazhao {
 namespace {
 
-// Lines per insert call: one call per batch keeps a million lines usable, and a batch of
-// this size is still a modest argument list.
+// Lines per insert call: few calls keep a million lines usable, and the batches stay
+// small enough that no single string grows large.
 constexpr std::size_t lines_per_insert = 4000;
 
 constexpr std::string_view path_link_start = "chazhao_path_link_start";
@@ -59,21 +59,19 @@ void TkUi::append_text(std::string_view text) {
 }
 
 void TkUi::append_link_lines(std::span<const std::string> lines) {
-  std::vector<std::string> words;
+  // A batch goes in as one piece of text with one range of the tag, line breaks included:
+  // the text widget spends about as long on each extra piece or tag boundary as on a
+  // thousand characters, so a tag range per line made 100,000 lines take seconds. The
+  // click handler treats the line break as untagged (see open_clicked_line).
+  std::string batch;
   for (std::size_t start = 0; start < lines.size(); start += lines_per_insert) {
     const std::size_t end = std::min(lines.size(), start + lines_per_insert);
-    words.clear();
-    words.reserve(3 + 4 * (end - start));
-    words.emplace_back(output_window_path);
-    words.emplace_back("insert");
-    words.emplace_back("end");
+    batch.clear();
     for (std::size_t i = start; i < end; ++i) {
-      words.push_back(lines[i]);
-      words.emplace_back("link");
-      words.emplace_back("\n");
-      words.emplace_back();
+      batch += lines[i];
+      batch += '\n';
     }
-    if (!call(words)) return;
+    if (!call({output_window_path, "insert", "end", batch, "link"})) return;
   }
 }
 

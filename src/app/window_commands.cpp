@@ -44,6 +44,11 @@ void open_clicked_line(Window& window, const std::vector<std::string>& args) {
   const auto y = whole_number(args[1]);
   if (!x || !y) return;
   const std::string at = "@" + std::to_string(*x) + "," + std::to_string(*y);
+  // Link lines carry the tag on their line break too; a press there, right of the line's
+  // last character, is a press on no character of the line.
+  if (tcl_call(window.interp, {output_window_path, "compare", at, "==", at + " lineend"}) != "0") {
+    return;
+  }
   const auto line =
       tcl_call(window.interp, {output_window_path, "get", at + " linestart", at + " lineend"});
   if (line) open1(window.state, window.ui, *line);
