@@ -1,0 +1,136 @@
+#pragma once
+
+// What the document and workbook fuzz targets do with one input; the corpus replay test in
+// tests/content runs the same on every committed seed.
+//
+// An input goes to the reader twice: as a whole package, and wrapped as one part of a small
+// valid package. Mutated zip bytes mostly fail their CRC check, so the wrapped form is what lets
+// the fuzzer reach the XML handlers.
+
+#include <zip.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/docx_reader.h"
+#include "platform/xlsx_reader.h"
+
+namespace chazhao::fuzzing {
+
+using PartList = std::vector<std::pair<std::string, std::string_view>>;
+
+// A zip held in memory with its parts stored, not deflated: built with no file and fast.
+inline std::string stored_zip(const PartList& parts) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_error_fini(&error);
+  if (buffer == nullptr) return {};
+  zip_source_keep(buffer);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+  if (archive == nullptr) {
+    zip_source_free(buffer);
+    zip_source_free(buffer);
+    return {};
+  }
+  for (const auto& [name, content] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    if (source == nullptr) continue;
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) {
+      zip_source_free(source);
+      continue;
+    }
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  }
+  std::string bytes;
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+  } else if (zip_source_open(buffer) == 0) {
+    char chunk[65536];
+    zip_int64_t got = 0;
+    while ((got = zip_source_read(buffer, chunk, sizeof chunk)) > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    zip_source_close(buffer);
+  }
+  zip_source_free(buffer);
+  return bytes;
+}
+
+inline std::string package_rels(std::string_view target) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/officeDocument\" Target=\"" +
+         std::string(target) + "\"/></Relationships>";
+}
+
+// Both return how many of the two reads succeeded.
+inline int run_docx_reader_input(std::span<const char> input) {
+  const auto ignore = [](std::string_view) {};
+  int read = read_docx_bytes(input, ignore) ? 1 : 0;
+  const std::string rels = package_rels("word/document.xml");
+  const std::string wrapped =
+      stored_zip({{"_rels/.rels", rels}, {"word/document.xml", {input.data(), input.size()}}});
+  return read + (read_docx_bytes(wrapped, ignore) ? 1 : 0);
+}
+
+// A workbook of two sheets with shared strings and a date style; the first byte of a wrapped
+// input picks the part it replaces.
+inline int run_xlsx_reader_input(std::span<const char> input) {
+  const auto ignore = [](const XlsxCell&) {};
+  const int read = read_xlsx_bytes(input, ignore) ? 1 : 0;
+  if (input.empty()) return read;
+
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rels_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string type = rels_ns + "/";
+  PartList parts;
+  const std::string rels = package_rels("xl/workbook.xml");
+  const std::string workbook = "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rels_ns +
+                               "\"><sheets><sheet name=\"B\" r:id=\"rId2\"/>"
+                               "<sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string workbook_rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"" +
+      type +
+      "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"" +
+      type +
+      "worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+      "<Relationship Id=\"rId3\" Type=\"" +
+      type +
+      "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+      "<Relationship Id=\"rId4\" Type=\"" +
+      type +
+      "styles\" Target=\"styles.xml\"/>"
+      "</Relationships>";
+  const std::string strings = "<sst xmlns=\"" + ns +
+                              "\"><si><t>a</t></si><si><r><t>b</t></r><rPh><t>c</t></rPh></si>"
+                              "</sst>";
+  const std::string styles = "<styleSheet xmlns=\"" + ns +
+                             "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy\"/>"
+                             "</numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+                             "</cellXfs></styleSheet>";
+  const std::string sheet = "<worksheet xmlns=\"" + ns +
+                            "\"><sheetData><row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c>"
+                            "<c s=\"1\"><v>45000.5</v></c></row><row><c><v>1</v></c></row>"
+                            "</sheetData></worksheet>";
+  const std::string_view replacement(input.data() + 1, input.size() - 1);
+  const int chosen = static_cast<unsigned char>(input[0]) % 4;
+  parts = {{"_rels/.rels", rels},
+           {"xl/workbook.xml", chosen == 0 ? replacement : std::string_view(workbook)},
+           {"xl/_rels/workbook.xml.rels", workbook_rels},
+           {"xl/sharedStrings.xml", chosen == 1 ? replacement : std::string_view(strings)},
+           {"xl/styles.xml", chosen == 2 ? replacement : std::string_view(styles)},
+           {"xl/worksheets/sheet1.xml", chosen == 3 ? replacement : std::string_view(sheet)},
+           {"xl/worksheets/sheet2.xml", sheet}};
+  return read + (read_xlsx_bytes(stored_zip(parts), ignore) ? 1 : 0);
+}
+
+}  // namespace chazhao::fuzzing
