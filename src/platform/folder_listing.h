@@ -24,6 +24,11 @@ struct FolderIdentity {
 struct OpenFolder {
   int descriptor = -1;
   FolderIdentity identity;
+#ifdef _WIN32
+  // Windows lists a folder by its path (\\?\ form), so that is what an open folder keeps;
+  // descriptor is then 0 while it is open.
+  std::wstring long_path;
+#endif
 
   OpenFolder() = default;
   OpenFolder(const OpenFolder&) = delete;

@@ -1,0 +1,107 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_io.h"
+#include "platform/win32_wide_text.h"
+
+namespace chazhao {
+
+namespace {
+
+struct HandleGuard {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  ~HandleGuard() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  bool close() {
+    const bool closed = CloseHandle(handle) != 0;
+    handle = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+};
+
+bool write_all(HANDLE file, std::string_view content) {
+  while (!content.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0) return false;
+    content.remove_prefix(written);
+  }
+  return true;
+}
+
+// A name beside the target that no other writer, in this process or another, picks.
+std::wstring temporary_sibling(const std::wstring& file, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  return file + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(counter++) + L"-" + std::to_wstring(GetTickCount64() % 1000003) + L"-" +
+         std::to_wstring(attempt);
+}
+
+}  // namespace
+
+std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& file) {
+  // Shared for reading, writing and deleting: another search may read the same index at the
+  // same time, and a refresh may move a new index over it while this read goes on.
+  HandleGuard guard{CreateFileW(long_path_of(file).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr)};
+  if (guard.handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(guard.handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(guard.handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  std::vector<char> bytes;
+  // The size is only a hint: the file may change while it is read.
+  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(guard.handle, bytes.data() + used, want, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    used += got;
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+bool replace_file_atomically(const std::filesystem::path& file, std::string_view content) {
+  // The \\?\ form needs an absolute path; the index file is named relative to the
+  // working directory.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  if (error) return false;
+  const std::wstring target = long_path_of(absolute);
+  std::wstring temporary;
+  HandleGuard guard;
+  for (unsigned attempt = 0; attempt < 100 && guard.handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = temporary_sibling(target, attempt);
+    guard.handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (guard.handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  if (guard.handle == INVALID_HANDLE_VALUE) return false;
+
+  // On disk before it takes the old file's place, and the move itself written through.
+  const bool written = write_all(guard.handle, content) && FlushFileBuffers(guard.handle) != 0;
+  const bool closed = guard.close();
+  if (!written || !closed ||
+      !MoveFileExW(temporary.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace chazhao
