@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Starts the real window program in an empty working directory, answers its first dialog
+# (no index yet), takes a screenshot, checks that it shows something, closes the window and
+# checks that the program ended.
+# Usage: smoke_test.sh <chazhao binary> <screenshot.png>
+set -euo pipefail
+program=$(realpath "$1")
+screenshot=$(realpath -m "$2")
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+config=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  rm -rf "$work" "$config"
+}
+trap cleanup EXIT
+
+fail() { echo "smoke: $*" >&2; exit 1; }
+
+# Waits up to 10 s for a shown window whose title is exactly $1; prints its id. (xdotool's
+# own search by name does not match titles outside Latin-1, so titles are compared here.)
+find_window() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --name '.' 2>/dev/null || true); do
+      if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] &&
+        xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# The drive map points at an empty folder: C: only, standing for it.
+mkdir -p "$config/chazhao/drives" "$work/c"
+ln -s "$work/c" "$config/chazhao/drives/c:"
+mkdir "$work/cwd"
+cd "$work/cwd"
+XDG_CONFIG_HOME=$config "$program" &
+pid=$!
+
+window=$(find_window "文件查找") || fail "the main window did not show"
+# The start-up report's dialog: no index in this folder. It holds the keyboard focus.
+dialog=$(find_window "tanchaung1") || fail "the first dialog did not show"
+xdotool key Return
+for _ in $(seq 50); do
+  xwininfo -id "$dialog" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xwininfo -id "$dialog" >/dev/null 2>&1 && fail "Return did not dismiss the dialog"
+
+sleep 0.5
+import -window "$window" "$screenshot"
+colours=$(identify -format '%k' "$screenshot")
+echo "smoke: screenshot $screenshot with $colours colours"
+[ "$colours" -ge 8 ] || fail "the screenshot is nearly blank"
+
+xdotool windowclose "$window"
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window closed"
+wait "$pid" || fail "the program ended with status $?"
+pid=""
+echo "smoke: passed"
