@@ -20,24 +20,38 @@ inline constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 enum class Kind : std::uint8_t { text, list, record };
 
-// A value on the stack or in the memo. Lists and records are numbers into the parser's
-// tables, so a value fetched from the memo is the same list wherever it stands: appending
-// to it later changes every place that holds it, as the stream means. Kept to 16 bytes:
-// a large index holds about two of these per name.
+// A value on the stack or in the memo, in eight bytes: a large index holds about two of these
+// per name, and fresh memory is much of what a read costs. Lists and records are numbers into
+// the parser's tables, so a value fetched from the memo is the same list wherever it stands:
+// appending to it later changes every place that holds it, as the stream means. A text is
+// the position of its code in the file; its length is read from there again when needed.
 struct Value {
-  std::uint64_t number;     // text: offset into the bytes; list or record: its table entry
-  std::uint64_t size : 62;  // text: length in bytes
-  std::uint64_t kind : 2;
+  static constexpr int kind_shift = 62;
+  std::uint64_t bits;
 
-  Kind what() const { return static_cast<Kind>(kind); }
+  Kind what() const { return static_cast<Kind>(bits >> kind_shift); }
+  std::uint64_t number() const { return bits & ((std::uint64_t{1} << kind_shift) - 1); }
 };
 
-Value make_value(Kind kind, std::uint64_t number, std::uint64_t size = 0) {
-  Value value;
-  value.number = number;
-  value.size = size;
-  value.kind = static_cast<std::uint64_t>(kind);
+Value make_value(Kind kind, std::uint64_t number) {
+  return {(static_cast<std::uint64_t>(kind) << Value::kind_shift) | number};
+}
+
+std::uint64_t read_le_at(const unsigned char* at, int width) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < width; ++i) value |= std::uint64_t{at[i]} << (8 * i);
   return value;
+}
+
+int length_width(unsigned char text_code) {
+  return text_code == code::short_text ? 1 : text_code == code::text ? 4 : 8;
+}
+
+// The text a value stands for; its code and length were checked when it was pushed.
+std::string_view text_of(const char* bytes, Value text) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes) + text.number();
+  const int width = length_width(at[0]);
+  return {bytes + text.number() + 1 + width, static_cast<std::size_t>(read_le_at(at + 1, width))};
 }
 
 // A run of elements appended to one list in one go, stored in the element pool.
@@ -74,8 +88,7 @@ struct Parser {
 
 bool read_le(Parser& p, int width, std::uint64_t& value) {
   if (p.size - p.pos < static_cast<std::size_t>(width)) return false;
-  value = 0;
-  for (int i = 0; i < width; ++i) value |= std::uint64_t{p.bytes[p.pos + i]} << (8 * i);
+  value = read_le_at(p.bytes + p.pos, width);
   p.pos += static_cast<std::size_t>(width);
   return true;
 }
@@ -97,12 +110,13 @@ void append_to_list(Parser& p, std::size_t list, const Value* first, std::size_t
   entry.last_run = run;
 }
 
-bool push_text(Parser& p, int length_width) {
+bool push_text(Parser& p) {
+  const std::size_t code_pos = p.pos - 1;
   std::uint64_t length = 0;
-  if (!read_le(p, length_width, length) || length > p.size - p.pos) return false;
+  if (!read_le(p, length_width(p.bytes[code_pos]), length) || length > p.size - p.pos) return false;
   const std::string_view text(reinterpret_cast<const char*>(p.bytes + p.pos), length);
   if (!is_extended_utf8(text)) return false;
-  p.stack.push_back(make_value(Kind::text, p.pos, length));
+  p.stack.push_back(make_value(Kind::text, code_pos));
   p.pos += static_cast<std::size_t>(length);
   return true;
 }
@@ -141,7 +155,7 @@ bool run_codes(Parser& p) {
         const std::size_t mark = p.marks.back();
         p.marks.pop_back();
         if (mark <= fence(p) || p.stack[mark - 1].what() != Kind::list) return false;
-        append_to_list(p, p.stack[mark - 1].number, p.stack.data() + mark, p.stack.size() - mark);
+        append_to_list(p, p.stack[mark - 1].number(), p.stack.data() + mark, p.stack.size() - mark);
         p.stack.resize(mark);
         break;
       }
@@ -149,7 +163,7 @@ bool run_codes(Parser& p) {
         if (p.stack.size() < fence(p) + 2) return false;
         const Value& list = p.stack[p.stack.size() - 2];
         if (list.what() != Kind::list) return false;
-        append_to_list(p, list.number, &p.stack.back(), 1);
+        append_to_list(p, list.number(), &p.stack.back(), 1);
         p.stack.pop_back();
         break;
       }
@@ -162,13 +176,9 @@ bool run_codes(Parser& p) {
         break;
       }
       case code::short_text:
-        if (!push_text(p, 1)) return false;
-        break;
       case code::text:
-        if (!push_text(p, 4)) return false;
-        break;
       case code::long_text:
-        if (!push_text(p, 8)) return false;
+        if (!push_text(p)) return false;
         break;
       case code::memo_fetch:
         if (!push_memo(p, 1)) return false;
@@ -202,7 +212,7 @@ bool for_each_element(const Parser& p, std::size_t list, Visit visit) {
 // shape.
 bool build_index(const Parser& p, LoadedIndex& index) {
   if (!p.marks.empty() || p.stack.size() != 1 || p.stack[0].what() != Kind::list) return false;
-  const std::size_t top = p.stack[0].number;
+  const std::size_t top = p.stack[0].number();
 
   // No list can hold more names than were appended in all.
   index.names.reserve(p.pool.size());
@@ -210,20 +220,20 @@ bool build_index(const Parser& p, LoadedIndex& index) {
   std::vector<std::size_t> name_count(p.lists.size(), 0);
   const auto lay_out_names = [&](const Value& list) {
     if (list.what() != Kind::list) return false;
-    if (name_offset[list.number] != none) return true;
-    name_offset[list.number] = index.names.size();
-    const bool all_texts = for_each_element(p, list.number, [&](const Value& name) {
+    if (name_offset[list.number()] != none) return true;
+    name_offset[list.number()] = index.names.size();
+    const bool all_texts = for_each_element(p, list.number(), [&](const Value& name) {
       if (name.what() != Kind::text) return false;
-      index.names.emplace_back(index.bytes.data() + name.number, name.size);
+      index.names.push_back(text_of(index.bytes.data(), name));
       return true;
     });
-    name_count[list.number] = index.names.size() - name_offset[list.number];
+    name_count[list.number()] = index.names.size() - name_offset[list.number()];
     return all_texts;
   };
   std::size_t record_count = 0;
   const bool shape_ok = for_each_element(p, top, [&](const Value& element) {
     if (element.what() != Kind::record) return false;
-    const RecordEntry& record = p.records[element.number];
+    const RecordEntry& record = p.records[element.number()];
     ++record_count;
     return record.dirpath.what() == Kind::text && lay_out_names(record.dirnames) &&
            lay_out_names(record.filenames);
@@ -234,14 +244,13 @@ bool build_index(const Parser& p, LoadedIndex& index) {
   const std::string_view* names = index.names.data();
   index.records.reserve(record_count);
   const auto span_of = [&](const Value& list) {
-    return std::span<const std::string_view>(names + name_offset[list.number],
-                                             name_count[list.number]);
+    return std::span<const std::string_view>(names + name_offset[list.number()],
+                                             name_count[list.number()]);
   };
   for_each_element(p, top, [&](const Value& element) {
-    const RecordEntry& record = p.records[element.number];
-    index.records.push_back(
-        {std::string_view(index.bytes.data() + record.dirpath.number, record.dirpath.size),
-         span_of(record.dirnames), span_of(record.filenames)});
+    const RecordEntry& record = p.records[element.number()];
+    index.records.push_back({text_of(index.bytes.data(), record.dirpath), span_of(record.dirnames),
+                             span_of(record.filenames)});
     return true;
   });
   return true;
@@ -258,10 +267,15 @@ std::optional<LoadedIndex> parse_index(std::vector<char> bytes) {
   if (p.size < 2 || p.bytes[0] != code::version || p.bytes[1] != code::version_number)
     return std::nullopt;
   p.pos = 2;
-  // A well-formed file stores about one value per name in a few bytes each.
+  // Room for what a typical file needs, so that the tables are not copied as they grow: a
+  // name costs at least 4 bytes of the file, a folder at least 20. Only the part used is
+  // ever touched, so a generous guess costs nothing.
   p.stack.reserve(1024);
-  p.memo.reserve(p.size / 8);
-  p.pool.reserve(p.size / 8);
+  p.memo.reserve(p.size / 4);
+  p.pool.reserve(p.size / 4);
+  p.lists.reserve(p.size / 8);
+  p.runs.reserve(p.size / 8);
+  p.records.reserve(p.size / 20);
   if (!run_codes(p) || !build_index(p, index)) return std::nullopt;
   return index;
 }
