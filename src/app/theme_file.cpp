@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr const char* kThemeFileName = "zhuti.txt";
 constexpr const char* kDefaultThemeName = "vapor";
+// No theme has a name near this long; a bigger file is not read into memory at all.
+constexpr std::uintmax_t kLongestThemeFileBytes = 64 * 1024;
 
 }  // namespace
 
@@ -27,6 +30,10 @@ std::string theme_file_bytes_from_name(std::string_view name) {
 std::string read_theme_name() {
   std::error_code error;
   if (!std::filesystem::is_regular_file(kThemeFileName, error)) {
+    return kDefaultThemeName;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(kThemeFileName, error);
+  if (error || size > kLongestThemeFileBytes) {
     return kDefaultThemeName;
   }
   std::ifstream file(kThemeFileName, std::ios::binary);

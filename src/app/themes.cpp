@@ -254,7 +254,9 @@ proc ::chazhao::themes::on_theme_changed {w} {
 if {"chazhao_link" ni [font names]} {
     font create chazhao_link {*}[font actual TkDefaultFont] -underline 1
 }
-bind . <<ThemeChanged>> {+::chazhao::themes::on_theme_changed %W}
+if {[string first on_theme_changed [bind . <<ThemeChanged>>]] < 0} {
+    bind . <<ThemeChanged>> {+::chazhao::themes::on_theme_changed %W}
+}
 )tcl";
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {

@@ -35,6 +35,7 @@ TEST(ReadThemeName, TakesTheWholeFileOrFallsBackToVapor) {
       {"spaces kept", Entry::file, " ember ", " ember "},
       {"any text at all", Entry::file, "[exit 1]$x{", "[exit 1]$x{"},
       {"chinese text", Entry::file, "主题", "主题"},
+      {"a file far too big to hold a name", Entry::file, std::string(1 << 20, 'a'), "vapor"},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -45,6 +45,9 @@ TEST(Themes, SeveralOfOurOwnWithVaporAmongThem) {
   // Defining them again (a second window in the same interpreter) changes nothing.
   define_themes(interp);
   EXPECT_EQ(theme_names(interp), names);
+  EXPECT_EQ(
+      eval(interp, "llength [regexp -all -inline on_theme_changed [bind . <<ThemeChanged>>]]"),
+      "1");
 }
 
 TEST(Themes, EveryThemeStylesEveryControlOfTheWindow) {
