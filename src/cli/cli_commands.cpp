@@ -1,0 +1,79 @@
+#include "cli/cli_commands.h"
+
+#include <array>
+
+#include "index/commands.h"
+#include "search/commands.h"
+
+namespace chazhao {
+
+namespace {
+
+struct CategoryName {
+  std::string_view name;
+  std::string_view value;
+};
+
+// In the order of the window's radio buttons.
+constexpr std::array<CategoryName, 10> category_names = {{
+    {"folders", "1"},
+    {"files", "2"},
+    {"pictures", "3"},
+    {"videos", "4"},
+    {"documents", "9"},
+    {"spreadsheets", "10"},
+    {"executables", "7"},
+    {"archives", "8"},
+    {"document-content", "5"},
+    {"spreadsheet-content", "6"},
+}};
+
+const std::array<CliCommand, 5> commands = {{
+    {"refresh", "Build the index of the --drive drives anew (as 刷新目录).", program1},
+    {"report", "Report the index files of the working directory (as at start-up).", startup_report},
+    {"find", "Search the index in CATEGORY for --query (as 查找文件).", program0, true, false,
+     true},
+    {"format", "List files whose extension contains --format (as 按格式查找).", program10, true,
+     true},
+    {"within",
+     "Keep the lines of the results read from standard input that contain --query "
+     "(as 结果中查找).",
+     program11, true, false, false, true},
+}};
+
+}  // namespace
+
+std::span<const CliCommand> cli_commands() {
+  return commands;
+}
+
+std::optional<std::string> category_value(std::string_view category) {
+  for (const auto& [name, value] : category_names) {
+    if (category == name || category == value) return std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::string category_help() {
+  std::string help = "CATEGORY is one of:";
+  for (const auto& [name, value] : category_names) {
+    help += " ";
+    help += name;
+    help += " (";
+    help += value;
+    help += ")";
+  }
+  return help;
+}
+
+std::optional<std::string> drive_root_of(std::string_view drive) {
+  if (drive.empty() || drive.size() > 3) return std::nullopt;
+  char letter = drive[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  const std::string_view rest = drive.substr(1);
+  if (rest != "" && rest != ":" && rest != ":/") return std::nullopt;
+  return std::string{letter, ':', '/'};
+}
+
+}  // namespace chazhao

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ui/app_state.h"
+#include "ui/ui.h"
+
+namespace chazhao {
+
+// One subcommand of the companion: a command function of the window and what it reads from
+// the command line. Adding a subcommand is adding a row to cli_commands().
+struct CliCommand {
+  std::string_view name;
+  std::string_view summary;
+  Outcome (*run)(AppState&, Ui&);
+  bool takes_query = false;               // --query TEXT, else the query box's prompt text
+  bool takes_format = false;              // --format TEXT, else the format box's prompt text
+  bool takes_category = false;            // positional CATEGORY
+  bool reads_results_from_stdin = false;  // the results area's text comes from standard input
+};
+
+std::span<const CliCommand> cli_commands();
+
+// CATEGORY as the window's radio button value "1" to "10": the value itself or its name
+// (folders, files, pictures, ...); nullopt for anything else.
+std::optional<std::string> category_value(std::string_view category);
+
+// The help text listing the category names with their values.
+std::string category_help();
+
+// A drive as given on the command line (C:, C:/, c, any case) to its root C:/; nullopt when
+// it is no drive letter.
+std::optional<std::string> drive_root_of(std::string_view drive);
+
+}  // namespace chazhao

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace chazhao {
+
+// What the command line put into the "window" before a command runs.
+struct CliInput {
+  std::vector<std::string> drives;  // ticked drive roots, in letter order
+  std::string query = "输入查找内容";
+  std::string format = "输入查找格式";
+  std::string category;
+  std::string results;  // the results area's text before the command (from standard input)
+};
+
+// The window as text: the results area goes to standard output exactly as it is written,
+// each dialog to standard error as one line "[x,y] text" (a line break inside written as
+// \n), and the progress bar to standard error only when that is a terminal.
+class CliUi : public Ui {
+ public:
+  explicit CliUi(CliInput input);
+  CliUi(const CliUi&) = delete;
+  CliUi& operator=(const CliUi&) = delete;
+  ~CliUi() override;
+
+  // While set, dialogs are swallowed (the start-up report that fills panll runs silently).
+  bool swallow_dialogs = false;
+
+  // Writes what the results area has received so far; also done before every dialog and at
+  // the end, so standard output and standard error keep their order on one terminal.
+  void flush();
+
+  void show_dialog(std::string_view text, int x, int y) override;
+  void clear_results() override;
+  void append_text(std::string_view text) override;
+  void append_link_lines(std::span<const std::string> lines) override;
+  void append_path_link(std::string_view path) override;
+  // The text given before the command; what a command writes goes out and is not kept.
+  std::string results_text() override { return input_.results; }
+  std::string query_text() override { return input_.query; }
+  std::string format_text() override { return input_.format; }
+  std::string chosen_category() override { return input_.category; }
+  std::vector<std::string> selected_drives() override { return input_.drives; }
+  void set_progress_maximum(double maximum) override;
+  void set_progress_value(double value) override;
+  void stop_progress() override;
+  bool process_events() override { return true; }
+
+ private:
+  void write_soon(std::string_view text);
+
+  CliInput input_;
+  std::string pending_;
+  bool progress_to_terminal_ = false;
+  bool progress_shown_ = false;
+  double progress_maximum_ = 0;
+};
+
+}  // namespace chazhao

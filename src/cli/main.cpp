@@ -1,0 +1,127 @@
+// chazhao-cli: the window's commands from a shell, with their results as text.
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_ui.h"
+#include "index/commands.h"
+#include "platform/drives.h"
+
+namespace {
+
+using namespace chazhao;
+
+constexpr int exit_bad_usage = 2;
+
+constexpr const char* description =
+    "文件查找 from the command line: runs the same commands as the window's buttons.\n"
+    "The results area goes to standard output; each dialog goes to standard error as one\n"
+    "line \"[x,y] text\". Every run first reads the index files of the working directory\n"
+    "silently, as the window does at start-up.\n"
+    "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message,\n"
+    "2 for bad usage.";
+
+std::string footer() {
+  return "Drives: the links c:, d:, ... in $XDG_CONFIG_HOME/chazhao/drives/ (default\n"
+         "~/.config/chazhao/drives/) name the folders that stand for the drives; without that\n"
+         "folder C: is / and there is no other drive.\n" +
+         category_help() +
+         ".\nSee chazhao-cli COMMAND --help for the options of each command.\n"
+         "Examples:\n"
+         "  chazhao-cli --drive C: refresh\n"
+         "  chazhao-cli --drive C: find pictures --query cat\n"
+         "  chazhao-cli --drive C: format --format .pdf\n"
+         "  chazhao-cli --drive C: find files --query a | chazhao-cli within --query ab";
+}
+
+int bad_usage(const CLI::App& app, const std::string& message) {
+  // The whole program's help, not that of the subcommand already chosen.
+  std::cerr << "error: " << message << "\n\n"
+            << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+  return exit_bad_usage;
+}
+
+std::string read_standard_input() {
+  return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{description, "chazhao-cli"};
+  app.require_subcommand(1, 1);
+  app.fallthrough();
+  app.failure_message(CLI::FailureMessage::help);
+  app.footer(footer());
+
+  std::vector<std::string> drive_args;
+  app.add_option("-d,--drive", drive_args,
+                 "A ticked drive (C:, C:/ or c; any case). Repeat for more drives.");
+  std::optional<std::string> query;
+  std::optional<std::string> format;
+  std::string category;
+
+  std::vector<std::pair<CLI::App*, const CliCommand*>> subcommands;
+  for (const CliCommand& command : cli_commands()) {
+    CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
+    if (command.takes_category) {
+      sub->add_option("CATEGORY", category, category_help())->required();
+    }
+    if (command.takes_query) {
+      sub->add_option("-q,--query", query, "The query text (default: 输入查找内容).");
+    }
+    if (command.takes_format) {
+      sub->add_option("-f,--format", format, "The format text (default: 输入查找格式).");
+    }
+    subcommands.emplace_back(sub, &command);
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? 0 : exit_bad_usage;
+  }
+
+  const CliCommand* chosen = nullptr;
+  for (const auto& [sub, command] : subcommands) {
+    if (sub->parsed()) chosen = command;
+  }
+  if (chosen == nullptr) return bad_usage(app, "no command given");
+
+  AppState state;
+  state.drives = probe_drives();
+  state.open_path = [](const std::filesystem::path&) {};  // no command here opens a path
+
+  CliInput input;
+  for (const auto& given : drive_args) {
+    const auto root = drive_root_of(given);
+    if (!root) return bad_usage(app, "not a drive: " + given);
+    if (std::find(state.drives.begin(), state.drives.end(), *root) == state.drives.end()) {
+      return bad_usage(app, "drive not present: " + given);
+    }
+    input.drives.push_back(*root);
+  }
+  // Ticked drives read in letter order, each once, as the window's check boxes give them.
+  std::sort(input.drives.begin(), input.drives.end());
+  input.drives.erase(std::unique(input.drives.begin(), input.drives.end()), input.drives.end());
+  if (chosen->takes_category) {
+    const auto value = category_value(category);
+    if (!value) return bad_usage(app, "unknown category: " + category);
+    input.category = *value;
+  }
+  if (query) input.query = *query;
+  if (format) input.format = *format;
+  if (chosen->reads_results_from_stdin) input.results = read_standard_input();
+
+  CliUi ui(std::move(input));
+  ui.swallow_dialogs = true;
+  startup_report(state, ui);
+  ui.swallow_dialogs = false;
+  const Outcome outcome = chosen->run(state, ui);
+  ui.flush();
+  return outcome == Outcome::completed ? 0 : 1;
+}
