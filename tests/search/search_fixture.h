@@ -1,8 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "index/directory_record.h"
 #include "index/index_file.h"
+#include "platform/scratch_folder.h"
 #include "support/recording_ui.h"
 #include "ui/app_state.h"
 
@@ -21,21 +20,6 @@ namespace chazhao::testing {
 // from there) and restores the former working directory afterwards.
 class SearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "chazhao-search-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   static std::filesystem::path index_path() {
     return std::filesystem::path(std::u8string(index_file_name.begin(), index_file_name.end()));
   }
@@ -54,8 +38,7 @@ class SearchTest : public ::testing::Test {
   RecordingUi ui;
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path dir_;
+  WorkingDirectory working_directory_;
 };
 
 }  // namespace chazhao::testing
