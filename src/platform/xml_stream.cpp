@@ -1,7 +1,5 @@
 #include "platform/xml_stream.h"
 
-#include <cstring>
-
 namespace chazhao {
 namespace {
 
@@ -43,22 +41,13 @@ bool parse_zip_part(const ZipPackage& package, std::string_view name, XML_Parser
   // Each chunk is inflated straight into expat's own buffer: no copy in between.
   return stream_zip_part(
       package, name,
-      [&](std::size_t wanted) { return static_cast<char*>(XML_GetBuffer(parser, int(wanted))); },
+      [&](std::size_t wanted) {
+        return static_cast<char*>(XML_GetBuffer(parser, static_cast<int>(wanted)));
+      },
       [&](std::size_t length, bool last) {
         return XML_ParseBuffer(parser, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) ==
                XML_STATUS_OK;
       });
-}
-
-bool parse_xml_bytes(std::string_view bytes, XML_Parser parser) {
-  while (bytes.size() > zip_chunk_bytes) {
-    if (XML_Parse(parser, bytes.data(), static_cast<int>(zip_chunk_bytes), XML_FALSE) !=
-        XML_STATUS_OK) {
-      return false;
-    }
-    bytes.remove_prefix(zip_chunk_bytes);
-  }
-  return XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
 }
 
 }  // namespace chazhao

@@ -36,7 +36,4 @@ void stop_xml_parser(XML_Parser parser);
 // the XML is not well formed, a DOCTYPE appears, or a handler stopped the parser.
 bool parse_zip_part(const ZipPackage& package, std::string_view name, XML_Parser parser);
 
-// The same for bytes already in memory (small parts, tests).
-bool parse_xml_bytes(std::string_view bytes, XML_Parser parser);
-
 }  // namespace chazhao

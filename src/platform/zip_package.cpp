@@ -93,23 +93,4 @@ bool stream_zip_part(const ZipPackage& package, std::string_view name, const Zip
   }
 }
 
-std::optional<std::string> read_zip_part(const ZipPackage& package, std::string_view name,
-                                         std::size_t cap_bytes) {
-  std::string text;
-  std::size_t used = 0;
-  const bool read = stream_zip_part(
-      package, name,
-      [&](std::size_t wanted) {
-        text.resize(used + wanted);
-        return text.data() + used;
-      },
-      [&](std::size_t length, bool) {
-        used += length;
-        text.resize(used);
-        return used <= cap_bytes;
-      });
-  if (!read) return std::nullopt;
-  return text;
-}
-
 }  // namespace chazhao

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 struct zip;
@@ -47,9 +46,5 @@ using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
 // inflate error), beyond the limits above, or when the consumer stopped.
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
                      const ZipChunkFn& chunk);
-
-// A whole (small) part as text, with its own cap; nullopt on any failure above.
-std::optional<std::string> read_zip_part(const ZipPackage& package, std::string_view name,
-                                         std::size_t cap_bytes);
 
 }  // namespace chazhao

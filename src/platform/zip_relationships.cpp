@@ -1,7 +1,5 @@
 #include "platform/zip_relationships.h"
 
-#include <cstring>
-
 #include "platform/xml_stream.h"
 
 namespace chazhao {
