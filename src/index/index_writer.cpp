@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -101,7 +102,9 @@ int short_name_code(std::string_view name) {
 
 void write_name(IndexEncoder& e, std::string_view name) {
   const int short_code = short_name_code(name);
-  if (short_code >= 0 && e.short_name_memo[short_code] != 0) {
+  // A fetch names at most a four-byte memo number; past that the name is written in full.
+  if (short_code >= 0 && e.short_name_memo[short_code] != 0 &&
+      e.short_name_memo[short_code] - 1 <= 0xFFFFFFFFu) {
     at_value_boundary(e);
     const std::uint64_t memo = e.short_name_memo[short_code] - 1;
     if (memo < 256) {

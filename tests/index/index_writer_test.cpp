@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,42 @@ TEST(IndexWriter, FrameClosesBeforeTheNextTextOnceItHolds65536Bytes) {
   second += bytes({0x65, 0x87, 0x94, 0x61, 0x2E});
   ASSERT_EQ(first.size(), 65540u);
   EXPECT_TRUE(encode_index(records) == version + framed(first) + framed(second));
+}
+
+// Record 1 holds `names` names of 250 bytes (253 written) after 14 bytes of list starts, and
+// ends 3 bytes later; record 2 has a path of `path_bytes`. 259 names fill the frame to 65544
+// by the end of record 1, so it is cut before record 2 begins; 258 names leave it at 65291,
+// and the path of 245 bytes (248 written) takes it to 65539: cut before record 2's first list.
+TEST(IndexWriter, FrameClosesBeforeARecordOrAListBegins) {
+  struct Case {
+    int names;
+    std::size_t path_bytes;
+    bool cut_before_record;
+  };
+  const Case cases[] = {{259, 4, true}, {258, 245, false}};
+  for (const auto& c : cases) {
+    std::vector<DirectoryRecord> records = {{"C:/", {}, {}},
+                                            {"C:/" + std::string(c.path_bytes - 3, 'd'), {}, {}}};
+    std::string before_path = stored_empty_list + bytes({0x28}) + short_text("C:/") +
+                              stored_empty_list + stored_empty_list + bytes({0x28});
+    for (int i = 0; i < c.names; ++i) {
+      records[0].filenames.push_back(std::to_string(1000 + i) + std::string(246, 'n'));
+      before_path += short_text(records[0].filenames.back());
+    }
+    before_path += bytes({0x65, 0x87, 0x94});
+    const std::string path = short_text(records[1].dirpath);
+    const std::string rest =
+        stored_empty_list + stored_empty_list + bytes({0x87, 0x94, 0x65, 0x2E});
+    const std::string expected = c.cut_before_record
+                                     ? version + framed(before_path) + framed(path + rest)
+                                     : version + framed(before_path + path) + framed(rest);
+    const std::string encoded = encode_index(records);
+    const auto diff =
+        std::mismatch(encoded.begin(), encoded.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(encoded == expected)
+        << c.names << " names; first difference at " << (diff.first - encoded.begin()) << " of "
+        << encoded.size() << " and " << expected.size();
+  }
 }
 
 TEST(IndexWriter, UnpairedSurrogateIsWrittenInItsThreeByteForm) {
