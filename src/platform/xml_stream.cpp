@@ -24,7 +24,7 @@ const char* xml_attribute(const char** attributes, std::string_view uri, std::st
 }
 
 XmlParserPtr make_xml_parser() {
-  XmlParserPtr parser{XML_ParserCreateNS("UTF-8", xml_namespace_separator), XML_ParserFree};
+  XmlParserPtr parser{XML_ParserCreateNS(nullptr, xml_namespace_separator), XML_ParserFree};
   if (parser) {
     XML_UseParserAsHandlerArg(parser.get());
     XML_SetStartDoctypeDeclHandler(parser.get(), refuse_doctype);

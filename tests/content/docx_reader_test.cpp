@@ -97,6 +97,26 @@ TEST(DocxReader, StrictVocabularyReadsLikeTransitional) {
   EXPECT_TRUE(foreign.paragraphs.empty());
 }
 
+TEST(DocxReader, PartEncodingIsTakenFromThePart) {
+  // A UTF-16 part, marked by its byte order mark: texts still come out as UTF-8.
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" +
+                           document_xml(p(r("wide \xC3\xA9")))
+                               .substr(std::string_view(document_xml("")).find("<w:document"));
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8.compare(i, 2, "\xC3\xA9") == 0) {
+      utf16 += std::string("\xE9\0", 2);
+      ++i;
+    } else {
+      utf16 += utf8[i];
+      utf16 += '\0';
+    }
+  }
+  const DocxRun run = read_bytes(zip_of(with_part(docx_parts(""), "word/document.xml", utf16)));
+  EXPECT_TRUE(run.ok);
+  EXPECT_EQ(run.paragraphs, std::vector<std::string>{"wide \xC3\xA9"});
+}
+
 TEST(DocxReader, MainPartFoundThroughPackageRelationships) {
   Parts parts = {{"_rels/.rels", package_rels("/content/main.xml")},
                  {"content/main.xml", document_xml(p(r("moved part")))}};
