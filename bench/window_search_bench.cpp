@@ -1,0 +1,63 @@
+// Times a search in the real window: from pressing "查找文件" to the completion dialog.
+//   bench_window_search [QUERY [CATEGORY]]   (run in a working directory holding an index of C:)
+// Every dialog is answered as soon as it is mapped; the time of the last one is the answer.
+#include <tcl.h>
+#include <tk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/tcl_call.h"
+#include "app/themes.h"
+#include "app/tk_start.h"
+#include "app/window_paths.h"
+#include "index/commands.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point last_dialog;
+std::string last_dialog_path;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string query = argc > 1 ? argv[1] : "";
+  const std::string category = argc > 2 ? argv[2] : "2";
+  Tcl_FindExecutable(argv[0]);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  if (!chazhao::start_tk(interp)) return std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp)), 1;
+  chazhao::define_themes(interp);
+  chazhao::apply_theme(interp, "vapor");
+  auto window = chazhao::build_window(interp);
+  if (!window) return 1;
+  window->state.open_path = [](const std::filesystem::path&) {};
+
+  chazhao::tcl_create_command(interp, "bench_dialog_mapped", [&](const std::vector<std::string>& args) {
+    last_dialog = Clock::now();
+    last_dialog_path = args.at(0);
+    chazhao::tcl_call(interp, {"after", "0", "destroy", args.at(0)});
+    return std::string();
+  });
+  chazhao::tcl_eval_fixed(interp, "bind Toplevel <Map> {if {\"%W\" ne \".\"} {bench_dialog_mapped %W}}");
+  {
+    chazhao::CommandScope scope(window->ui);
+    chazhao::startup_report(window->state, window->ui);
+  }
+  chazhao::tcl_eval_fixed(interp, "update");
+
+  chazhao::tcl_set_var(interp, std::string(chazhao::drive_variables) + "(0)", "1");
+  chazhao::tcl_set_var(interp, chazhao::category_variable, category);
+  chazhao::tcl_call(interp, {chazhao::input_window_path, "delete", "1.0", "end"});
+  chazhao::tcl_call(interp, {chazhao::input_window_path, "insert", "end", query});
+
+  const auto start = Clock::now();
+  chazhao::tcl_call(interp, {".row5.search", "invoke"});
+  const auto lines = chazhao::tcl_call(interp, {chazhao::output_window_path, "count", "-lines", "1.0", "end"});
+  const double seconds = std::chrono::duration<double>(last_dialog - start).count();
+  std::printf("%.3f s from the press to the completion dialog; %s lines in the results area\n",
+              seconds, lines ? lines->c_str() : "?");
+  return 0;
+}
