@@ -134,16 +134,21 @@ TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
   EXPECT_EQ(status, 0);
 }
 
-// Makes `levels` nested folders named by `name_at`, each also holding a leaf folder "leaf"
-// when `with_leaf`, and a file end.txt at the bottom. Descriptor-relative, since the
-// deepest paths are beyond what a path may be.
+// Makes `levels` nested folders named by `name_at`, and a file end.txt at the bottom. With
+// `with_leaves` each level also holds two empty folders made before and after the deeper
+// one, named anew per level, so that in creation order, in reverse order and in hashed
+// order alike the deeper folder mostly has a sibling still to walk after it. Descriptor-relative,
+// since the deepest paths are beyond what a path may be.
 void make_deep_tree(const fs::path& top, int levels, const std::function<std::string(int)>& name_at,
-                    bool with_leaf) {
+                    bool with_leaves) {
   int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
   for (int level = 0; level < levels; ++level) {
     const std::string name = name_at(level);
+    const std::string before = "before" + std::to_string(level);
+    const std::string after = "after" + std::to_string(level);
+    if (with_leaves) ASSERT_EQ(::mkdirat(folder, before.c_str(), 0755), 0);
     ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
-    if (with_leaf) ASSERT_EQ(::mkdirat(folder, "leaf", 0755), 0);
+    if (with_leaves) ASSERT_EQ(::mkdirat(folder, after.c_str(), 0755), 0);
     const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
     ::close(folder);
     folder = inner;
@@ -159,10 +164,10 @@ TEST(Walk, ThreeThousandLevelsWithSiblingsEverywhereNeedFewDescriptors) {
       tree.path, levels, [](int) { return "d"; }, true);
   // With the descriptor limit far below the depth, every folder must still be found.
   const int status = run_in_child([&] {
-    const rlimit low{64, 64};
+    const rlimit low{100, 100};
     if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(testing::child_cannot_run);
     const auto records = walk(tree.path);
-    if (records.size() != 2 * levels + 1) return false;
+    if (records.size() != 3 * levels + 1) return false;
     std::string deepest = "C:/d";
     for (int level = 1; level < levels; ++level) deepest += "\\d";
     for (const auto& r : records) {
