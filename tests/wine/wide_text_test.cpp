@@ -1,9 +1,11 @@
 // Conversions between Windows' UTF-16 names and program text.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
 #include "platform/path_text.h"
+#include "platform/win32_code_page.h"
 #include "platform/win32_wide_text.h"
 
 namespace chazhao {
@@ -60,6 +62,17 @@ TEST(WideText, LongPathsTakeTheLiteralForm) {
   for (const auto& c : cases) {
     EXPECT_EQ(long_path_of(c.path), c.expected) << std::filesystem::path(c.path).string();
   }
+}
+
+TEST(AnsiCodePage, ThemeNamesRoundTripThroughTheCodePage) {
+  // ASCII is the same in every ANSI code page; a character the page has comes back as it was.
+  EXPECT_EQ(ansi_from_text("vapor"), "vapor");
+  EXPECT_EQ(text_from_ansi("darkly"), "darkly");
+  EXPECT_EQ(text_from_ansi(""), "");
+  const std::string e_acute = "caf\xC3\xA9";  // in cp1252 and cp936 alike
+  if (GetACP() == 1252) EXPECT_EQ(ansi_from_text(e_acute), "caf\xE9");
+  if (GetACP() == 936) EXPECT_EQ(ansi_from_text("\xE6\x96\x87"), "\xCE\xC4");
+  EXPECT_EQ(text_from_ansi(ansi_from_text(e_acute)), e_acute);
 }
 
 }  // namespace
