@@ -12,7 +12,9 @@ add_library(PkgConfig::TCLTK INTERFACE IMPORTED)
 target_include_directories(PkgConfig::TCLTK INTERFACE ${prefix}/include)
 target_compile_definitions(PkgConfig::TCLTK INTERFACE STATIC_BUILD)
 target_link_libraries(PkgConfig::TCLTK INTERFACE
-  ${CHAZHAO_TK_LIBRARY} ${CHAZHAO_TCL_LIBRARY} ZLIB::ZLIB
+  ${CHAZHAO_TK_LIBRARY} ${CHAZHAO_TCL_LIBRARY}
+  # A static Tk still calls Tcl_InitStubs, which lives in the stub library.
+  ${prefix}/lib/libtclstub86.a ZLIB::ZLIB
   netapi32 userenv ws2_32 gdi32 comdlg32 imm32 comctl32 shell32 uuid ole32 oleaut32 winspool
   user32 advapi32 kernel32)
 

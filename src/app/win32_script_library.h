@@ -1,5 +1,7 @@
 #pragma once
 
+// Before tcl.h: its Tcl_StatBuf names struct __stat64, which sys/stat.h completes.
+#include <sys/stat.h>
 #include <tcl.h>
 
 namespace chazhao {
