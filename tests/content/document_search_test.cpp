@@ -1,3 +1,7 @@
+// These run over a drive C: that the drive map points at a temporary folder: the way Linux
+// stands folders in for drives. On Windows the drives are the machine's own.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,3 +124,5 @@ TEST_F(DocumentSearch, ClosingTheWindowDuringTheScanEndsItQuietly) {
 
 }  // namespace
 }  // namespace chazhao::testing
+
+#endif  // _WIN32

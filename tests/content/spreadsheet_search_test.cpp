@@ -1,3 +1,7 @@
+// These run over a drive C: that the drive map points at a temporary folder: the way Linux
+// stands folders in for drives. On Windows the drives are the machine's own.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,3 +95,5 @@ TEST_F(SpreadsheetSearch, NothingFoundShowsMessageFiveAndStopsTheBar) {
 
 }  // namespace
 }  // namespace chazhao::testing
+
+#endif  // _WIN32
