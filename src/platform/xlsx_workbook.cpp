@@ -56,14 +56,17 @@ void on_end(void* user, const XML_Char*) {
   --static_cast<WorkbookRead*>(XML_GetUserData(parser))->depth;
 }
 
-std::optional<std::string> related_part(const ZipPackage& package,
-                                        const std::vector<PartRelationship>& relationships,
-                                        std::string_view kind, std::string_view fallback) {
+// The part of the first relationship of this kind, else the usual part where it exists.
+// False when the relationship points outside the package.
+bool find_related_part(const ZipPackage& package,
+                       const std::vector<PartRelationship>& relationships, std::string_view kind,
+                       const std::string& fallback, std::optional<std::string>& part) {
   if (const PartRelationship* found = find_relationship(relationships, kind)) {
-    return found->target;
+    part = found->target;
+    return part.has_value();
   }
-  if (zip_has_part(package, fallback)) return std::string(fallback);
-  return std::nullopt;
+  if (zip_has_part(package, fallback)) part = fallback;
+  return true;
 }
 
 }  // namespace
@@ -97,9 +100,12 @@ std::optional<Workbook> read_workbook(const ZipPackage& package) {
   // The parts named by the fallbacks are where every writer puts them when it lists no
   // relationship for them.
   const std::string folder = main->substr(0, main->rfind('/') + 1);
-  workbook.shared_strings_part =
-      related_part(package, *relationships, "sharedStrings", folder + "sharedStrings.xml");
-  workbook.styles_part = related_part(package, *relationships, "styles", folder + "styles.xml");
+  if (!find_related_part(package, *relationships, "sharedStrings", folder + "sharedStrings.xml",
+                         workbook.shared_strings_part) ||
+      !find_related_part(package, *relationships, "styles", folder + "styles.xml",
+                         workbook.styles_part)) {
+    return std::nullopt;
+  }
   return workbook;
 }
 

@@ -153,6 +153,22 @@ inline std::string xlsx_of(const WorkbookSpec& spec) {
   return zip_of(xlsx_parts(spec));
 }
 
+// The content of one part; empty when there is none.
+inline std::string part_text(const Parts& parts, const std::string& name) {
+  for (const auto& [part, text] : parts) {
+    if (part == name) return text;
+  }
+  return {};
+}
+
+// `text` with every `from` replaced by `to`.
+inline std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // Replaces the content of one part (or adds it).
 inline Parts with_part(Parts parts, const std::string& name, std::string content) {
   for (auto& [part, text] : parts) {

@@ -145,6 +145,11 @@ TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
 
   std::string bomb = "<worksheet xmlns=\"" + std::string(sheet_uri) + "\">" +
                      std::string(24u << 20, ' ') + "<sheetData/></worksheet>";
+  WorkbookSpec styled_spec;
+  styled_spec.styles = "<cellXfs><xf numFmtId=\"14\"/></cellXfs>";
+  styled_spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"}};
+  const Parts styled = xlsx_parts(styled_spec);
+  ASSERT_TRUE(read_bytes(zip_of(styled)).ok);
   WorkbookSpec outside = spec;
   outside.sheets[0].part = "../../evil.xml";
   const std::vector<std::pair<const char*, std::string>> cases = {
@@ -156,6 +161,10 @@ TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
                         "<!DOCTYPE sst [<!ENTITY x \"xxxxxxxx\">]><sst xmlns=\"" +
                             std::string(sheet_uri) + "\"><si><t>&x;</t></si></sst>"))},
       {"sheet relationship pointing outside the package", xlsx_of(outside)},
+      {"styles pointing outside the package",
+       zip_of(with_part(styled, "xl/_rels/workbook.xml.rels",
+                        replaced(part_text(styled, "xl/_rels/workbook.xml.rels"),
+                                 "Target=\"styles.xml\"", "Target=\"../../styles.xml\"")))},
       {"sheet part missing",
        zip_of(Parts(parts.begin(), parts.end() - 1))},  // the sheet is stored last
       {"shared string index beyond the table",
