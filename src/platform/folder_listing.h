@@ -37,7 +37,9 @@ struct OpenFolder {
   OpenFolder& operator=(OpenFolder&& other) noexcept;
   ~OpenFolder();
 
-  bool is_open() const { return descriptor >= 0; }
+  bool is_open() const {
+    return descriptor >= 0;
+  }
   void close();
 };
 

@@ -146,9 +146,13 @@ void make_deep_tree(const fs::path& top, int levels, const std::function<std::st
     const std::string name = name_at(level);
     const std::string before = "before" + std::to_string(level);
     const std::string after = "after" + std::to_string(level);
-    if (with_leaves) ASSERT_EQ(::mkdirat(folder, before.c_str(), 0755), 0);
+    if (with_leaves) {
+      ASSERT_EQ(::mkdirat(folder, before.c_str(), 0755), 0);
+    }
     ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
-    if (with_leaves) ASSERT_EQ(::mkdirat(folder, after.c_str(), 0755), 0);
+    if (with_leaves) {
+      ASSERT_EQ(::mkdirat(folder, after.c_str(), 0755), 0);
+    }
     const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
     ::close(folder);
     folder = inner;
