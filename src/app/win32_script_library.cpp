@@ -175,6 +175,27 @@ Tcl_Channel open_entry(Tcl_Interp* interp, Tcl_Obj* path, int mode, int /*permis
                            TCL_READABLE);
 }
 
+// Whatever would change the archive fails as on a read-only medium. Left out, Tcl would take
+// some of these for "nothing to do" and report success.
+int refuse_change(Tcl_Obj* /*path*/) {
+  Tcl_SetErrno(EACCES);
+  return -1;
+}
+
+int refuse_folder_removal(Tcl_Obj* path, int /*recursive*/, Tcl_Obj** error_path) {
+  if (error_path) {
+    *error_path = path;
+    Tcl_IncrRefCount(path);
+  }
+  Tcl_SetErrno(EACCES);
+  return -1;
+}
+
+int refuse_rename(Tcl_Obj* /*from*/, Tcl_Obj* /*to*/) {
+  Tcl_SetErrno(EACCES);
+  return -1;
+}
+
 bool wanted_kind(Tcl_GlobTypeData* types, bool folder) {
   if (types == nullptr || types->type == 0) return true;
   if (types->type & TCL_GLOB_TYPE_MOUNT) return false;
@@ -241,18 +262,18 @@ Tcl_Filesystem archive_filesystem = {
     .accessProc = access_entry,
     .openFileChannelProc = open_entry,
     .matchInDirectoryProc = match_in_folder,
-    // Everything below would change the archive, which is read-only.
+    // The archive is read-only.
     .utimeProc = nullptr,
     .linkProc = nullptr,
     .listVolumesProc = nullptr,
     .fileAttrStringsProc = nullptr,
     .fileAttrsGetProc = nullptr,
     .fileAttrsSetProc = nullptr,
-    .createDirectoryProc = nullptr,
-    .removeDirectoryProc = nullptr,
-    .deleteFileProc = nullptr,
-    .copyFileProc = nullptr,
-    .renameFileProc = nullptr,
+    .createDirectoryProc = refuse_change,
+    .removeDirectoryProc = refuse_folder_removal,
+    .deleteFileProc = refuse_change,
+    .copyFileProc = nullptr,  // Tcl copies out of the archive by reading it
+    .renameFileProc = refuse_rename,
     .copyDirectoryProc = nullptr,
     .lstatProc = stat_entry,
     .loadFileProc = nullptr,

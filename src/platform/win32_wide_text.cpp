@@ -71,6 +71,8 @@ std::string text_from_wide(std::wstring_view wide) {
 }
 
 std::wstring long_path_of(const std::filesystem::path& path) {
+  // Already in that form: taken literally, as the system takes it.
+  if (path.native().starts_with(L"\\\\?\\")) return path.native();
   // The \\?\ form takes the path literally, so "." and ".." and doubled separators go first.
   std::wstring text = path.lexically_normal().native();
   for (wchar_t& c : text) {

@@ -18,7 +18,8 @@ std::wstring wide_from_text(std::string_view text);
 std::string text_from_wide(std::wstring_view wide);
 
 // The path in the \\?\ form that lifts the MAX_PATH limit (absolute drive paths only;
-// anything else is returned as it is, with / turned into \).
+// a path already in that form is returned unchanged; anything else as it is, with / turned
+// into \).
 std::wstring long_path_of(const std::filesystem::path& path);
 
 }  // namespace chazhao

@@ -156,6 +156,10 @@ TEST(ScriptLibrary, TheArchiveIsReadOnly) {
   EXPECT_EQ(eval("catch {open [file join $tcl_library new.tcl] w}"), "1");
   EXPECT_EQ(eval("file writable [file join $tcl_library init.tcl]"), "0");
   EXPECT_EQ(eval("catch {file delete [file join $tcl_library init.tcl]}"), "1");
+  EXPECT_EQ(eval("catch {file mkdir [file join $tcl_library new]}"), "1");
+  EXPECT_EQ(eval("catch {file rename [file join $tcl_library init.tcl] "
+                 "[file join $tcl_library moved.tcl]}"),
+            "1");
   EXPECT_EQ(eval("file exists [file join $tcl_library init.tcl]"), "1");
 }
 

@@ -57,6 +57,7 @@ TEST(WideText, LongPathsTakeTheLiteralForm) {
       {L"C:\\a\\\\b\\", L"\\\\?\\C:\\a\\b"},
       {L"d:\\", L"\\\\?\\d:\\"},
       {L"relative\\name", L"relative\\name"},
+      {L"\\\\?\\C:\\a\\..\\b", L"\\\\?\\C:\\a\\..\\b"},
       {L"\u76d8\u76ee\u5f55.pkl", L"\u76d8\u76ee\u5f55.pkl"},
   };
   for (const auto& c : cases) {
