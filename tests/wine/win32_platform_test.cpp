@@ -234,19 +234,24 @@ TEST(Win32FileSystem, ModificationTimeIsLocalTime) {
 
 TEST(Win32FileSystem, WorkingDirectoryNamesComeAsProgramText) {
   ScratchFolder scratch;
-  const std::wstring odd{L'n', wchar_t(0xD834), L'.', L'p', L'k', L'l'};
-  if (!write_file(long_path_of(scratch.path) + L"\\" + odd, "")) {
-    // NTFS takes any UTF-16; Wine keeps names as UTF-8 on the host and refuses this one.
-    GTEST_SKIP() << "this file system refuses names with an unpaired surrogate";
-  }
+  std::vector<std::string> expected = {"\xE7\x9B\x98\xE7\x9B\xAE\xE5\xBD\x95.pkl",
+                                       "\xE7\x9B\xAE\xE5\xBD\x95"};
+  ASSERT_TRUE(write_file(long_path_of(scratch.path / L"\u76d8\u76ee\u5f55.pkl"), ""));
   ASSERT_TRUE(make_folder(long_path_of(scratch.path / L"\u76ee\u5f55")));
+  // NTFS takes any UTF-16; Wine keeps names as UTF-8 on the host and refuses this one.
+  const std::wstring odd{L'n', wchar_t(0xD834), L'.', L'p', L'k', L'l'};
+  const bool odd_made = write_file(long_path_of(scratch.path) + L"\\" + odd, "");
+  if (odd_made) expected.push_back("n\xED\xA0\xB4.pkl");
+  std::sort(expected.begin(), expected.end());
+
   const fs::path former = fs::current_path();
   fs::current_path(scratch.path);
   auto names = working_directory_names();
   fs::current_path(former);
   ASSERT_TRUE(names);
   std::sort(names->begin(), names->end());
-  EXPECT_EQ(*names, (std::vector<std::string>{"n\xED\xA0\xB4.pkl", "\xE7\x9B\xAE\xE5\xBD\x95"}));
+  EXPECT_EQ(*names, expected);
+  if (!odd_made) GTEST_SKIP() << "this file system refuses names with an unpaired surrogate";
 }
 
 }  // namespace
