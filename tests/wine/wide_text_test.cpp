@@ -71,8 +71,12 @@ TEST(AnsiCodePage, ThemeNamesRoundTripThroughTheCodePage) {
   EXPECT_EQ(text_from_ansi("darkly"), "darkly");
   EXPECT_EQ(text_from_ansi(""), "");
   const std::string e_acute = "caf\xC3\xA9";  // in cp1252 and cp936 alike
-  if (GetACP() == 1252) EXPECT_EQ(ansi_from_text(e_acute), "caf\xE9");
-  if (GetACP() == 936) EXPECT_EQ(ansi_from_text("\xE6\x96\x87"), "\xCE\xC4");
+  if (GetACP() == 1252) {
+    EXPECT_EQ(ansi_from_text(e_acute), "caf\xE9");
+  }
+  if (GetACP() == 936) {
+    EXPECT_EQ(ansi_from_text("\xE6\x96\x87"), "\xCE\xC4");
+  }
   EXPECT_EQ(text_from_ansi(ansi_from_text(e_acute)), e_acute);
 }
 
