@@ -60,15 +60,21 @@ int main(int argc, char** argv) {
   std::vector<std::string> drive_args;
   app.add_option("-d,--drive", drive_args,
                  "A ticked drive (C:, C:/ or c; any case). Repeat for more drives.");
+  // --query and --format may stand before the command or after it.
   std::optional<std::string> query;
   std::optional<std::string> format;
-  std::string category;
+  std::optional<std::string> query_before;
+  std::optional<std::string> format_before;
+  app.add_option("-q,--query", query_before, "The query text (default: 输入查找内容).");
+  app.add_option("-f,--format", format_before, "The format text (default: 输入查找格式).");
+  std::optional<std::string> category;
 
   std::vector<std::pair<CLI::App*, const CliCommand*>> subcommands;
   for (const CliCommand& command : cli_commands()) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
     if (command.takes_category) {
-      sub->add_option("CATEGORY", category, category_help())->required();
+      // Without one no radio button is chosen: the search answers with its own message.
+      sub->add_option("CATEGORY", category, category_help());
     }
     if (command.takes_query) {
       sub->add_option("-q,--query", query, "The query text (default: 输入查找内容).");
@@ -108,10 +114,15 @@ int main(int argc, char** argv) {
   // Ticked drives read in letter order, each once, as the window's check boxes give them.
   std::sort(input.drives.begin(), input.drives.end());
   input.drives.erase(std::unique(input.drives.begin(), input.drives.end()), input.drives.end());
-  if (chosen->takes_category) {
-    const auto value = category_value(category);
-    if (!value) return bad_usage(app, "unknown category: " + category);
+  if (chosen->takes_category && category) {
+    const auto value = category_value(*category);
+    if (!value) return bad_usage(app, "unknown category: " + *category);
     input.category = *value;
+  }
+  if (!query) query = query_before;
+  if (!format) format = format_before;
+  if ((query && !chosen->takes_query) || (format && !chosen->takes_format)) {
+    return bad_usage(app, std::string(chosen->name) + " takes no such option");
   }
   if (query) input.query = *query;
   if (format) input.format = *format;

@@ -116,8 +116,21 @@ TEST(Cli, SearchesListResultLinesAndWithinFiltersStandardInput) {
   EXPECT_EQ(pictures.out, "C://cat.jpg\n");
   EXPECT_EQ(pictures.err, "[870,500] 完成搜索,已找到1个内容。\n");
 
+  // The options may also stand before the command.
+  const CliRun before = scene.run({"-d", "C:", "--query", "cat", "find", "3"});
+  EXPECT_EQ(before.status, 0);
+  EXPECT_EQ(before.out, "C://cat.jpg\n");
+
   // Without --drive no drive is ticked: the search says so.
-  EXPECT_EQ(scene.run({"find", "3", "--query", "cat"}).status, 1);
+  const CliRun no_drive = scene.run({"find", "3", "--query", "cat"});
+  EXPECT_EQ(no_drive.status, 1);
+  EXPECT_EQ(no_drive.err, "[870,500] 请选择需要查找的硬盘!\n");
+
+  // Without a category no radio button is chosen: message 7, nothing searched.
+  const CliRun no_category = scene.run({"-d", "C:", "find"});
+  EXPECT_EQ(no_category.status, 1);
+  EXPECT_EQ(no_category.out, "");
+  EXPECT_EQ(no_category.err, "[870,500] 未输入格式!\n");
 
   const CliRun by_format = scene.run({"--drive", "c", "format", "--format", "png", "--query", ""});
   EXPECT_EQ(by_format.status, 0);
@@ -140,7 +153,7 @@ TEST(Cli, BadUsageEndsWithStatusTwoAndTheUsage) {
       {"--drive", "CC", "refresh"},       // not a drive
       {"refresh", "--colour"},            // unknown option
       {"find", "everything", "-q", "x"},  // unknown category
-      {"find"},                           // category missing
+      {"report", "--query", "x"},         // an option the command does not take
   };
   for (const auto& args : bad) {
     const CliRun run = scene.run(args);
