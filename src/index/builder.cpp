@@ -284,7 +284,7 @@ Outcome program1(AppState& state, Ui& ui) {
     directories = workers.take_all();
   }
   sort_records(directories);
-  if (!write_index(directories, std::filesystem::path(std::string(index_file_name)))) {
+  if (!write_index(directories, path_from_text(index_file_name))) {
     return Outcome::failed;
   }
   ui.stop_progress();
