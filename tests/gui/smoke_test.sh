@@ -63,7 +63,8 @@ echo "smoke: screenshot $screenshot with $colours colours"
 [ "$colours" -ge 8 ] || fail "the screenshot is nearly blank"
 
 xdotool windowclose "$window"
-for _ in $(seq 50); do
+# A sanitizer build checks for leaks on its way out, which takes a while on a busy machine.
+for _ in $(seq 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
