@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/extended_utf8.h"
 #include "search/lowercase_table.h"
 
 namespace chazhao {
@@ -43,27 +44,6 @@ std::size_t decode(const unsigned char* p, const unsigned char* end, char32_t& c
     return 4;
   }
   return 0;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  char bytes[4];
-  std::size_t length = 0;
-  if (c < 0x80) {
-    bytes[length++] = static_cast<char>(c);
-  } else if (c < 0x800) {
-    bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
-    bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
-    bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
-    bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  out.append(bytes, length);
 }
 
 // Whether, after skipping case-ignorable characters, the next character is cased. A character
@@ -136,7 +116,8 @@ void append_lower_full(std::string_view text, std::string& out) {
       } else if (entry.full_length != 0) {
         out.append(lowercase_mapped_text + entry.full_offset, entry.full_length);
       } else {
-        append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(c) + entry.delta));
+        append_extended_utf8(out,
+                             static_cast<char32_t>(static_cast<std::int32_t>(c) + entry.delta));
       }
       unchanged_from = p + length;
     }

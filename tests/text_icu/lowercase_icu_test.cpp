@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/extended_utf8.h"
 #include "search/text_match.h"
 
 namespace chazhao {
@@ -35,24 +36,6 @@ std::u16string to_utf16(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // UTF-16 back to extended UTF-8: pairs join, unpaired surrogates keep their own code point.
 std::string to_utf8(std::u16string_view text) {
   std::string out;
@@ -63,7 +46,7 @@ std::string to_utf8(std::u16string_view text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }
-    append_utf8(out, c);
+    append_extended_utf8(out, c);
   }
   return out;
 }
@@ -111,7 +94,7 @@ TEST(LowercaseAgainstIcu, EveryCodePointAlone) {
   for (char32_t c = 0; c < 0x110000; ++c) {
     if (c >= 0xD800 && c < 0xE000) continue;
     std::string text;
-    append_utf8(text, c);
+    append_extended_utf8(text, c);
     const std::string ours = to_lower_full(text);
     const std::string icu = icu_lower(text);
     if (ours != icu && ++differences <= 20) {
