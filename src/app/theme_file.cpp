@@ -9,6 +9,10 @@
 #include <iterator>
 #include <system_error>
 
+#ifdef _WIN32
+#include "platform/win32_code_page.h"
+#endif
+
 namespace chazhao {
 namespace {
 
@@ -19,12 +23,22 @@ constexpr std::uintmax_t kLongestThemeFileBytes = 64 * 1024;
 
 }  // namespace
 
+// The file is in the platform's default text encoding: the ANSI code page on Windows,
+// UTF-8 elsewhere.
 std::string theme_name_from_file_bytes(std::string bytes) {
+#ifdef _WIN32
+  return text_from_ansi(bytes);
+#else
   return bytes;
+#endif
 }
 
 std::string theme_file_bytes_from_name(std::string_view name) {
+#ifdef _WIN32
+  return ansi_from_text(name);
+#else
   return std::string(name);
+#endif
 }
 
 std::string read_theme_name() {
