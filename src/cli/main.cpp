@@ -8,6 +8,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_ui.h"
 #include "index/commands.h"
+#include "platform/command_line.h"
 #include "platform/drives.h"
 
 namespace {
@@ -86,7 +87,11 @@ int main(int argc, char** argv) {
   }
 
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments after the program's name, last first.
+    std::vector<std::string> arguments = command_line_arguments(argc, argv);
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+    std::reverse(arguments.begin(), arguments.end());
+    app.parse(arguments);
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
     return status == 0 ? 0 : exit_bad_usage;
