@@ -11,11 +11,12 @@ namespace {
 
 using testing::WindowFixture;
 
-// Waits for the dialog to show, notes what it shows, then dismisses it the given way.
+// Waits for the dialog to show and take the grab (its focus is set by then), notes what it
+// shows, then dismisses it the given way.
 const char* const watch_dialog = R"(
   proc watch_dialog {dismiss} {
     set w [lindex [lsearch -all -inline [winfo children .] .tanchaung*] end]
-    if {$w eq "" || ![winfo ismapped $w]} {
+    if {$w eq "" || ![winfo ismapped $w] || [grab current] ne $w} {
       after 20 [list watch_dialog $dismiss]
       return
     }

@@ -49,10 +49,11 @@ pid=$!
 window=$(find_window "文件查找") || fail "the main window did not show"
 # The start-up report's dialog: no index in this folder. It holds the keyboard focus.
 dialog=$(find_window "tanchaung1") || fail "the first dialog did not show"
-xdotool key Return
+# The dialog takes the focus just after it shows: press Return until it has gone.
 for _ in $(seq 50); do
+  xdotool key Return
+  sleep 0.2
   xwininfo -id "$dialog" >/dev/null 2>&1 || break
-  sleep 0.1
 done
 xwininfo -id "$dialog" >/dev/null 2>&1 && fail "Return did not dismiss the dialog"
 
