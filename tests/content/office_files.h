@@ -102,18 +102,18 @@ inline std::string part_name_of(std::string_view target) {
   return "xl/" + std::string(target);
 }
 
-inline Parts xlsx_parts(const WorkbookSpec& spec) {
+inline Parts xlsx_parts(const WorkbookSpec& shape) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   std::string workbook =
-      head + "<workbook xmlns=\"" + spec.uri + "\" xmlns:r=\"" + spec.relationships_uri + "\">";
-  if (spec.date1904) workbook += "<workbookPr date1904=\"1\"/>";
+      head + "<workbook xmlns=\"" + shape.uri + "\" xmlns:r=\"" + shape.relationships_uri + "\">";
+  if (shape.date1904) workbook += "<workbookPr date1904=\"1\"/>";
   workbook += "<sheets>";
   std::string rels = head +
                      "<Relationships "
                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   Parts sheets;
-  for (std::size_t i = 0; i < spec.sheets.size(); ++i) {
-    const SheetSpec& sheet = spec.sheets[i];
+  for (std::size_t i = 0; i < shape.sheets.size(); ++i) {
+    const SheetSpec& sheet = shape.sheets[i];
     const std::string id = "rId" + std::to_string(i + 10);
     workbook += "<sheet name=\"" + sheet.name + "\" sheetId=\"" + std::to_string(i + 1) +
                 "\" r:id=\"" + id + "\"/>";
@@ -121,27 +121,27 @@ inline Parts xlsx_parts(const WorkbookSpec& spec) {
             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
             "worksheet\" Target=\"" +
             sheet.part + "\"/>";
-    sheets.emplace_back(part_name_of(sheet.part), head + "<worksheet xmlns=\"" + spec.uri +
+    sheets.emplace_back(part_name_of(sheet.part), head + "<worksheet xmlns=\"" + shape.uri +
                                                       "\"><sheetData>" + sheet.data +
                                                       "</sheetData></worksheet>");
   }
   workbook += "</sheets></workbook>";
   Parts parts = {{"_rels/.rels", package_rels("xl/workbook.xml")}, {"xl/workbook.xml", workbook}};
-  if (!spec.shared_strings.empty()) {
+  if (!shape.shared_strings.empty()) {
     rels +=
         "<Relationship Id=\"rId1\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
         "sharedStrings\" Target=\"sharedStrings.xml\"/>";
     parts.emplace_back("xl/sharedStrings.xml",
-                       head + "<sst xmlns=\"" + spec.uri + "\">" + spec.shared_strings + "</sst>");
+                       head + "<sst xmlns=\"" + shape.uri + "\">" + shape.shared_strings + "</sst>");
   }
-  if (!spec.styles.empty()) {
+  if (!shape.styles.empty()) {
     rels +=
         "<Relationship Id=\"rId2\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
         "Target=\"styles.xml\"/>";
-    parts.emplace_back("xl/styles.xml", head + "<styleSheet xmlns=\"" + spec.uri + "\">" +
-                                            spec.styles + "</styleSheet>");
+    parts.emplace_back("xl/styles.xml", head + "<styleSheet xmlns=\"" + shape.uri + "\">" +
+                                            shape.styles + "</styleSheet>");
   }
   rels += "</Relationships>";
   parts.emplace_back("xl/_rels/workbook.xml.rels", rels);
@@ -149,8 +149,8 @@ inline Parts xlsx_parts(const WorkbookSpec& spec) {
   return parts;
 }
 
-inline std::string xlsx_of(const WorkbookSpec& spec) {
-  return zip_of(xlsx_parts(spec));
+inline std::string xlsx_of(const WorkbookSpec& shape) {
+  return zip_of(xlsx_parts(shape));
 }
 
 // The content of one part; empty when there is none.

@@ -42,10 +42,10 @@ const std::string styles =
     "<xf numFmtId=\"165\"/><xf numFmtId=\"14\"/></cellXfs>";
 
 TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
-  WorkbookSpec spec;
-  spec.shared_strings = shared_strings;
-  spec.styles = styles;
-  spec.sheets = {{"Data", "worksheets/sheet1.xml",
+  WorkbookSpec shape;
+  shape.shared_strings = shared_strings;
+  shape.styles = styles;
+  shape.sheets = {{"Data", "worksheets/sheet1.xml",
                   "<row r=\"1\">"
                   "<c r=\"A1\" t=\"s\"><v>0</v></c>"
                   "<c r=\"B1\" t=\"s\"><v>1</v></c>"
@@ -68,7 +68,7 @@ TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
                   "<c r=\"J2\"><f>SUM(E1:F1)</f></c>"
                   "<c r=\"K2\" t=\"d\"><v>2024-02-29T13:14:15</v></c>"
                   "</row>"}};
-  const XlsxRun run = read_bytes(xlsx_of(spec));
+  const XlsxRun run = read_bytes(xlsx_of(shape));
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.cells,
             (std::vector<std::string>{
@@ -80,66 +80,66 @@ TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
 }
 
 TEST(XlsxReader, DatesFollowTheWorkbookDateSystem) {
-  WorkbookSpec spec;
-  spec.styles = styles;
-  spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c s=\"1\"><v>0</v></c></row>"}};
-  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells, std::vector<std::string>{"SA1 1900-01-00 00:00:00"});
-  spec.date1904 = true;
-  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells, std::vector<std::string>{"SA1 1904-01-01 00:00:00"});
+  WorkbookSpec shape;
+  shape.styles = styles;
+  shape.sheets = {{"S", "worksheets/sheet1.xml", "<row><c s=\"1\"><v>0</v></c></row>"}};
+  EXPECT_EQ(read_bytes(xlsx_of(shape)).cells, std::vector<std::string>{"SA1 1900-01-00 00:00:00"});
+  shape.date1904 = true;
+  EXPECT_EQ(read_bytes(xlsx_of(shape)).cells, std::vector<std::string>{"SA1 1904-01-01 00:00:00"});
 }
 
 TEST(XlsxReader, CellsComeRowByRowLeftToRightWhateverTheFileOrder) {
-  WorkbookSpec spec;
+  WorkbookSpec shape;
   // A row or cell without r follows the one before it.
-  spec.sheets = {{"S", "worksheets/sheet1.xml",
+  shape.sheets = {{"S", "worksheets/sheet1.xml",
                   "<row r=\"4\"><c r=\"B4\"><v>6</v></c><c r=\"A4\"><v>5</v></c></row>"
                   "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c></row>"
                   "<row><c><v>7</v></c><c><v>8</v></c><c r=\"E2\"><v>9</v></c><c><v>10</v></c>"
                   "</row>"}};
-  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells,
+  EXPECT_EQ(read_bytes(xlsx_of(shape)).cells,
             (std::vector<std::string>{"SA1 1", "SC1 3", "SA2 7", "SB2 8", "SE2 9", "SF2 10",
                                       "SA4 5", "SB4 6"}));
 }
 
 TEST(XlsxReader, EmptyCellsAreNoCells) {
-  WorkbookSpec spec;
-  spec.shared_strings = shared_strings;
-  spec.sheets = {
+  WorkbookSpec shape;
+  shape.shared_strings = shared_strings;
+  shape.sheets = {
       {"S", "worksheets/sheet1.xml",
        "<row r=\"1\"><c r=\"A1\"/><c r=\"B1\" s=\"0\"></c><c r=\"C1\" t=\"s\"><v>3</v></c>"
        "<c r=\"D1\"><v></v></c><c r=\"E1\" t=\"inlineStr\"><is><t/></is></c>"
        "<c r=\"F1\" t=\"b\"><v>0</v></c></row><row r=\"2\"/>"}};
-  EXPECT_EQ(read_bytes(xlsx_of(spec)).cells, std::vector<std::string>{"SF1 FALSE"});
+  EXPECT_EQ(read_bytes(xlsx_of(shape)).cells, std::vector<std::string>{"SF1 FALSE"});
 }
 
 TEST(XlsxReader, SheetsInWorkbookOrderWithTheirNames) {
-  WorkbookSpec spec;
+  WorkbookSpec shape;
   // The parts are stored in the reverse of this order; the second target is absolute.
-  spec.sheets = {
+  shape.sheets = {
       {"Zweite", "worksheets/sheet2.xml", "<row><c t=\"inlineStr\"><is><t>z</t></is></c></row>"},
       {"第一", "/xl/worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
       {"Empty", "worksheets/sheet3.xml", ""}};
-  const XlsxRun run = read_bytes(xlsx_of(spec));
+  const XlsxRun run = read_bytes(xlsx_of(shape));
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.cells, (std::vector<std::string>{"ZweiteA1 z", "第一A1 1"}));
 }
 
 TEST(XlsxReader, StrictVocabularyReadsLikeTransitional) {
-  WorkbookSpec spec;
-  spec.uri = "http://purl.oclc.org/ooxml/spreadsheetml/main";
-  spec.relationships_uri = "http://purl.oclc.org/ooxml/officeDocument/relationships";
-  spec.shared_strings = shared_strings;
-  spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>1</v></c></row>"}};
-  const XlsxRun run = read_bytes(xlsx_of(spec));
+  WorkbookSpec shape;
+  shape.uri = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+  shape.relationships_uri = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+  shape.shared_strings = shared_strings;
+  shape.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>1</v></c></row>"}};
+  const XlsxRun run = read_bytes(xlsx_of(shape));
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.cells, std::vector<std::string>{"SA1 rich text"});
 }
 
 TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
-  WorkbookSpec spec;
-  spec.shared_strings = shared_strings;
-  spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>0</v></c></row>"}};
-  const Parts parts = xlsx_parts(spec);
+  WorkbookSpec shape;
+  shape.shared_strings = shared_strings;
+  shape.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>0</v></c></row>"}};
+  const Parts parts = xlsx_parts(shape);
   const std::string good = zip_of(parts);
   ASSERT_TRUE(read_bytes(good).ok);
 
@@ -150,7 +150,7 @@ TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
   styled_spec.sheets = {{"S", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"}};
   const Parts styled = xlsx_parts(styled_spec);
   ASSERT_TRUE(read_bytes(zip_of(styled)).ok);
-  WorkbookSpec outside = spec;
+  WorkbookSpec outside = shape;
   outside.sheets[0].part = "../../evil.xml";
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"not a zip", "PK but not really"},
@@ -185,10 +185,10 @@ TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
 }
 
 TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
-  WorkbookSpec spec;
-  spec.sheets = {{"Good", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
+  WorkbookSpec shape;
+  shape.sheets = {{"Good", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
                  {"Bad", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
-  const Parts parts = with_part(xlsx_parts(spec), "xl/worksheets/sheet2.xml", "<worksheet");
+  const Parts parts = with_part(xlsx_parts(shape), "xl/worksheets/sheet2.xml", "<worksheet");
   const XlsxRun run = read_bytes(zip_of(parts));
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.cells, std::vector<std::string>{"GoodA1 1"});
