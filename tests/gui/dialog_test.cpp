@@ -11,8 +11,9 @@ namespace {
 
 using testing::WindowFixture;
 
-// Waits for the dialog to show and take the grab (its focus is set by then), notes what it
-// shows, then dismisses it the given way.
+// Waits for the dialog to show and take the grab, notes what it shows, then dismisses it the
+// given way. Return runs the dialog's own binding: under a display shared with other test
+// programs the keyboard focus may be elsewhere (the smoke test presses the real key).
 const char* const watch_dialog = R"(
   proc watch_dialog {dismiss} {
     set w [lindex [lsearch -all -inline [winfo children .] .tanchaung*] end]
@@ -24,7 +25,7 @@ const char* const watch_dialog = R"(
         x [winfo rootx $w] y [winfo rooty $w] grab [grab current] window $w]
     switch $dismiss {
       ok {$w.body.ok invoke}
-      return {event generate [focus] <Return>}
+      return {uplevel #0 [bind $w <Return>]}
       close {uplevel #0 [wm protocol $w WM_DELETE_WINDOW]}
     }
   }
