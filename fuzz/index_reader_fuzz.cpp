@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the index reader. Whatever it accepts must be a well-formed index
 // whose texts lie inside the input, and writing it again must give a stream it accepts too.
+// Whatever the writer-layout reader takes, the general reader must take and read the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +8,29 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "index/index_parsers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<char> bytes(reinterpret_cast<const char*>(data),
                           reinterpret_cast<const char*>(data) + size);
+  {
+    chazhao::LoadedIndex fast;
+    fast.bytes = chazhao::file_bytes_of(bytes);
+    chazhao::LoadedIndex general;
+    general.bytes = fast.bytes;
+    if (chazhao::read_writer_layout(fast)) {
+      if (!chazhao::read_any_layout(general)) std::abort();
+      if (fast.record_count() != general.record_count() || fast.names != general.names)
+        std::abort();
+      for (std::size_t i = 0; i < fast.record_count(); ++i) {
+        const auto& a = fast.slots[i];
+        const auto& b = general.slots[i];
+        if (a.dirpath != b.dirpath || a.first_name != b.first_name ||
+            a.first_file != b.first_file || a.end != b.end)
+          std::abort();
+      }
+    }
+  }
   const auto index = chazhao::parse_index(std::move(bytes));
   if (!index) return 0;
 
@@ -20,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return text.empty() || (text.data() >= begin && text.data() + text.size() <= end);
   };
   std::vector<chazhao::DirectoryRecord> records;
-  for (const auto& view : index->records) {
+  for (const auto& view : index->records()) {
     if (!inside(view.dirpath)) std::abort();
     auto& record = records.emplace_back();
     record.dirpath = view.dirpath;
@@ -35,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string again = chazhao::encode_index(records);
   const auto reread = chazhao::parse_index(std::vector<char>(again.begin(), again.end()));
-  if (!reread || reread->records.size() != records.size()) std::abort();
+  if (!reread || reread->record_count() != records.size()) std::abort();
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const auto& view = reread->records[i];
+    const auto view = reread->record(i);
     if (view.dirpath != records[i].dirpath || view.dirnames.size() != records[i].dirnames.size() ||
         view.filenames.size() != records[i].filenames.size())
       std::abort();

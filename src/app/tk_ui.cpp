@@ -12,9 +12,9 @@
 namespace chazhao {
 namespace {
 
-// Lines per insert call: few calls keep a million lines usable, and the batches stay
-// small enough that no single string grows large.
-constexpr std::size_t lines_per_insert = 4000;
+// Bytes per insert call, about 4000 result lines: few calls keep a million lines usable, and
+// the pieces stay small enough that no single Tcl string grows large.
+constexpr std::size_t bytes_per_insert = 256 * 1024;
 
 constexpr std::string_view path_link_start = "chazhao_path_link_start";
 
@@ -58,20 +58,19 @@ void TkUi::append_text(std::string_view text) {
   call({output_window_path, "insert", "end", text});
 }
 
-void TkUi::append_link_lines(std::span<const std::string> lines) {
+void TkUi::append_link_lines(std::string_view lines) {
   // A batch goes in as one piece of text with one range of the tag, line breaks included:
   // the text widget spends about as long on each extra piece or tag boundary as on a
   // thousand characters, so a tag range per line made 100,000 lines take seconds. The
   // click handler treats the line break as untagged (see open_clicked_line).
-  std::string batch;
-  for (std::size_t start = 0; start < lines.size(); start += lines_per_insert) {
-    const std::size_t end = std::min(lines.size(), start + lines_per_insert);
-    batch.clear();
-    for (std::size_t i = start; i < end; ++i) {
-      batch += lines[i];
-      batch += '\n';
+  while (!lines.empty()) {
+    std::size_t end = lines.size();
+    if (end > bytes_per_insert) {
+      const std::size_t line_end = lines.find('\n', bytes_per_insert);
+      if (line_end != std::string_view::npos) end = line_end + 1;
     }
-    if (!call({output_window_path, "insert", "end", batch, "link"})) return;
+    if (!call({output_window_path, "insert", "end", lines.substr(0, end), "link"})) return;
+    lines.remove_prefix(end);
   }
 }
 

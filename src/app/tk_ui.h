@@ -24,7 +24,7 @@ class TkUi : public Ui {
   void show_dialog(std::string_view text, int x, int y) override;
   void clear_results() override;
   void append_text(std::string_view text) override;
-  void append_link_lines(std::span<const std::string> lines) override;
+  void append_link_lines(std::string_view lines) override;
   void append_path_link(std::string_view path) override;
   std::string results_text() override;
   std::string query_text() override;

@@ -70,12 +70,12 @@ void CliUi::append_text(std::string_view text) {
   write_soon(text);
 }
 
-void CliUi::append_link_lines(std::span<const std::string> lines) {
-  for (const auto& line : lines) {
-    pending_ += line;
-    pending_ += '\n';
+void CliUi::append_link_lines(std::string_view lines) {
+  if (pending_.empty() && lines.size() >= flush_threshold_bytes) {
+    write_all(STDOUT_FILENO, lines);  // a big batch goes out as it is, without a copy
+    return;
   }
-  if (pending_.size() >= flush_threshold_bytes) flush();
+  write_soon(lines);
 }
 
 void CliUi::append_path_link(std::string_view path) {

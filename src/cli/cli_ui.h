@@ -36,7 +36,7 @@ class CliUi : public Ui {
   void show_dialog(std::string_view text, int x, int y) override;
   void clear_results() override;
   void append_text(std::string_view text) override;
-  void append_link_lines(std::span<const std::string> lines) override;
+  void append_link_lines(std::string_view lines) override;
   void append_path_link(std::string_view path) override;
   // The text given before the command; what a command writes goes out and is not kept.
   std::string results_text() override { return input_.results; }

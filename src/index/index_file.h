@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -8,24 +9,67 @@
 #include <vector>
 
 #include "index/directory_record.h"
+#include "platform/file_bytes.h"
 
 namespace chazhao {
 
 // The index file of the working directory.
 inline constexpr std::string_view index_file_name = "盘目录.pkl";
 
-// A whole index file in memory: the records' texts are views into `bytes` (no copy per
-// name), their name lists are spans into `names`. Moving a LoadedIndex keeps them valid.
+// Where one record's texts stand in LoadedIndex::names: its dirnames from `first_name` up to
+// `first_file`, its filenames from there up to `end`.
+struct RecordSlots {
+  TextRef dirpath;
+  std::uint64_t first_name;
+  std::uint64_t first_file;
+  std::uint64_t end;
+};
+
+// A whole index file in memory: the bytes as read, every name as a TextRef into them (the
+// names of one record stand together), and one RecordSlots per record, in file order.
 struct LoadedIndex {
-  std::vector<char> bytes;
-  std::vector<std::string_view> names;
-  std::vector<RecordView> records;
+  FileBytes bytes;
+  std::vector<TextRef> names;
+  std::vector<RecordSlots> slots;
+
+  std::size_t record_count() const { return slots.size(); }
+  RecordView record(std::size_t i) const {
+    const RecordSlots& s = slots[i];
+    const char* base = bytes.data();
+    const TextRef* refs = names.data();
+    return {text_at(base, s.dirpath),
+            {base, refs + s.first_name, static_cast<std::size_t>(s.first_file - s.first_name)},
+            {base, refs + s.first_file, static_cast<std::size_t>(s.end - s.first_file)}};
+  }
+
+  // The records in file order, for range-for.
+  struct Records {
+    const LoadedIndex* index;
+    struct iterator {
+      const LoadedIndex* index;
+      std::size_t i;
+      RecordView operator*() const { return index->record(i); }
+      iterator& operator++() {
+        ++i;
+        return *this;
+      }
+      bool operator==(const iterator& other) const { return i == other.i; }
+    };
+    std::size_t size() const { return index->record_count(); }
+    RecordView operator[](std::size_t i) const { return index->record(i); }
+    RecordView back() const { return index->record(index->record_count() - 1); }
+    iterator begin() const { return {index, 0}; }
+    iterator end() const { return {index, index->record_count()}; }
+  };
+  Records records() const { return {this}; }
 };
 
 // The exact byte stream of the index for records already in order.
 std::string encode_index(std::span<const DirectoryRecord> records);
 
-// Parses a whole file's bytes; nullopt for any malformed stream (no partial index).
+// Parses a whole file's bytes; nullopt for any malformed stream (no partial index). Throws
+// std::bad_alloc only when memory runs out.
+std::optional<LoadedIndex> parse_index(FileBytes bytes);
 std::optional<LoadedIndex> parse_index(std::vector<char> bytes);
 
 // Reads one file whole and parses it; nullopt when missing, unopenable or malformed.

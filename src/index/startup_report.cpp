@@ -21,7 +21,7 @@ Outcome startup_report(AppState& state, Ui& ui) {
     // report, holding what earlier files gave; start-up goes on.
     if (const auto index = read_index(entry)) {
       for (const std::string& drive : state.drives) {
-        for (const RecordView& record : index->records) {
+        for (const RecordView& record : index->records()) {
           if (record.dirpath == drive) state.panll.push_back(drive);
         }
       }

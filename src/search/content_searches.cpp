@@ -27,7 +27,7 @@ struct ContentRecord {
 // office programs' lock files are named ~$...), in index order.
 std::vector<std::string> candidates_of(const Preamble& preamble, std::string_view extension) {
   std::vector<std::string> list;
-  for (const RecordView& record : preamble.loaded_directories.records) {
+  for (const RecordView& record : preamble.loaded_directories.records()) {
     if (!in_scope(record, preamble.p)) continue;
     for (const std::string_view name : record.filenames) {
       if (name.find('$') != std::string_view::npos) continue;

@@ -4,6 +4,7 @@
 
 #include "messages/messages.h"
 #include "search/commands.h"
+#include "search/name_scan.h"
 #include "search/preamble.h"
 #include "search/text_match.h"
 
@@ -27,20 +28,9 @@ Outcome program10(AppState& state, Ui& ui) {
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, /*clear=*/false);
   if (!preamble) return Outcome::failed;
 
-  std::vector<std::string> links;
-  for (const RecordView& record : preamble->loaded_directories.records) {
-    if (!in_scope(record, preamble->p)) continue;
-    for (const std::string_view name : record.filenames) {
-      // A name without extension has an empty one, in which the non-empty format never occurs.
-      if (lower_extension(name).find(jpgg) == std::string::npos) continue;
-      if (!contains_lowercased(name, preamble->words)) continue;
-      links.push_back(result_path(record.dirpath, name));
-    }
-  }
-  const std::size_t k = links.size();
+  const std::size_t k = scan_names(*preamble, {false, {}, jpgg}, ui);
 
   if (k == 0) tanchaung(ui, 5);
-  ui.append_link_lines(links);
   if (k == 0) return Outcome::failed;
   ui.show_dialog(completion_message(k), dialog_x, dialog_y);
   return Outcome::completed;

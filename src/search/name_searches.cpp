@@ -6,6 +6,7 @@
 
 #include "messages/messages.h"
 #include "search/commands.h"
+#include "search/name_scan.h"
 #include "search/preamble.h"
 #include "search/text_match.h"
 
@@ -39,30 +40,13 @@ constexpr NameSearch archives{false, archive_extensions, false, dialog_x};
 constexpr NameSearch documents{false, document_extensions, true, dialog_x};
 constexpr NameSearch spreadsheets{false, spreadsheet_extensions, true, dialog_x};
 
-bool extension_in(std::string_view name, std::span<const std::string_view> jpgg) {
-  const std::string extension = lower_extension(name);
-  for (const auto member : jpgg) {
-    if (extension == member) return true;
-  }
-  return false;
-}
-
 Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
   std::optional<Preamble> preamble = run_preamble(state, ui, search.warning_x);
   if (!preamble) return Outcome::failed;
 
-  std::vector<std::string> links;
-  for (const RecordView& record : preamble->loaded_directories.records) {
-    if (!in_scope(record, preamble->p)) continue;
-    const auto names = search.folder_names ? record.dirnames : record.filenames;
-    for (const std::string_view name : names) {
-      // The extension test is the cheaper one and rejects most names of a restricted search.
-      if (!search.jpgg.empty() && !extension_in(name, search.jpgg)) continue;
-      if (!contains_lowercased(name, preamble->words)) continue;
-      links.push_back(result_path(record.dirpath, name));
-    }
-  }
-  const std::size_t k = links.size();
+  // Results go to the area as they are found: nothing shows before the scan ends, since the
+  // window handles no events meanwhile, and with none found nothing is appended.
+  const std::size_t k = scan_names(*preamble, {search.folder_names, search.jpgg, {}}, ui);
 
   if (k == 0) {
     if (search.plain_not_found) {
@@ -71,7 +55,6 @@ Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
       tanchaung(ui, 5);
     }
   }
-  ui.append_link_lines(links);
   if (k == 0) return Outcome::failed;
   ui.show_dialog(completion_message(k), dialog_x, dialog_y);
   return Outcome::completed;

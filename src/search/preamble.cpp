@@ -53,7 +53,11 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
 }
 
 bool in_scope(const RecordView& record, const std::vector<std::string>& p) {
-  const std::string_view root = leading_characters(record.dirpath, 3);
+  return in_scope(record.dirpath, p);
+}
+
+bool in_scope(std::string_view dirpath, const std::vector<std::string>& p) {
+  const std::string_view root = leading_characters(dirpath, 3);
   return std::any_of(p.begin(), p.end(),
                      [root](const std::string& drive) { return drive == root; });
 }

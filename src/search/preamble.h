@@ -26,5 +26,6 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
 
 // True when the first three characters of the record's dirpath equal one of the roots in p.
 bool in_scope(const RecordView& record, const std::vector<std::string>& p);
+bool in_scope(std::string_view dirpath, const std::vector<std::string>& p);
 
 }  // namespace chazhao

@@ -17,36 +17,40 @@ char ascii_lower(char c) {
   return static_cast<char>(c + ((static_cast<unsigned>(c - 'A') < 26u) << 5));
 }
 
-// Whether `query` occurs in the lower-case form of the ASCII text `candidate`, without building it.
-bool ascii_contains_lowered(std::string_view candidate, std::string_view query) {
+// Whether the ASCII `query` (no capitals) occurs in `candidate` with the candidate's ASCII
+// capitals read as small letters. Bytes from 0x80 up never equal a query byte.
+bool folded_contains(std::string_view candidate, std::string_view query) {
+  if (query.size() > candidate.size()) return false;
   const char first = query[0];
+  // The other byte that reads as `first`: its capital, if it is a letter.
+  const char first_capital =
+      static_cast<unsigned>(first - 'a') < 26u ? static_cast<char>(first - 32) : first;
+  const char* data = candidate.data();
   const std::size_t last_start = candidate.size() - query.size();
   for (std::size_t i = 0; i <= last_start; ++i) {
-    if (ascii_lower(candidate[i]) != first) continue;
+    if (data[i] != first && data[i] != first_capital) continue;
     std::size_t k = 1;
-    while (k < query.size() && ascii_lower(candidate[i + k]) == query[k]) ++k;
+    while (k < query.size() && ascii_lower(data[i + k]) == query[k]) ++k;
     if (k == query.size()) return true;
   }
   return false;
 }
 
-}  // namespace
-
-bool contains_lowercased(std::string_view candidate, std::string_view query) {
-  if (query.empty()) return true;
-  // No character lower-cases to an ASCII capital, and ASCII lower-cases to ASCII (both checked
-  // against the tables by the tests), so these queries are settled without lower-casing.
-  bool query_ascii = true;
-  for (const char byte : query) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (static_cast<unsigned>(c - 'A') < 26u) return false;
-    if (c >= 0x80) query_ascii = false;
+// The only characters outside ASCII whose lower-case form holds ASCII: İ (U+0130, to i and a
+// combining dot) and the Kelvin sign (U+212A, to k). The tests hold this claim to the tables.
+bool holds_character_lowering_to_ascii(std::string_view candidate) {
+  for (std::size_t i = 0; i + 1 < candidate.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(candidate[i]);
+    if (byte == 0xC4 && static_cast<unsigned char>(candidate[i + 1]) == 0xB0) return true;
+    if (byte == 0xE2 && i + 2 < candidate.size() &&
+        static_cast<unsigned char>(candidate[i + 1]) == 0x84 &&
+        static_cast<unsigned char>(candidate[i + 2]) == 0xAA)
+      return true;
   }
-  if (is_ascii(candidate)) {
-    if (!query_ascii || query.size() > candidate.size()) return false;
-    return ascii_contains_lowered(candidate, query);
-  }
+  return false;
+}
 
+bool contains_in_lower_form(std::string_view candidate, std::string_view query) {
   // Called once per name over whole indexes: the buffer is kept so that no call allocates once
   // it has grown to the longest name.
   thread_local std::string lowered;
@@ -54,6 +58,46 @@ bool contains_lowercased(std::string_view candidate, std::string_view query) {
   append_lower_full(candidate, lowered);
   if (query.size() > lowered.size()) return false;
   return std::string_view(lowered).find(query) != std::string_view::npos;
+}
+
+}  // namespace
+
+PreparedQuery prepare_query(std::string_view query) {
+  if (query.empty()) return {query, PreparedQuery::Form::every};
+  // No character lower-cases to an ASCII capital (checked against the tables by the tests).
+  bool ascii = true;
+  for (const char byte : query) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (static_cast<unsigned>(c - 'A') < 26u) return {query, PreparedQuery::Form::none};
+    if (c >= 0x80) ascii = false;
+  }
+  return {query, ascii ? PreparedQuery::Form::ascii : PreparedQuery::Form::other};
+}
+
+bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
+                         bool candidate_ascii) {
+  switch (query.form) {
+    case PreparedQuery::Form::every:
+      return true;
+    case PreparedQuery::Form::none:
+      return false;
+    case PreparedQuery::Form::ascii:
+      // ASCII lower-cases to ASCII one for one whatever stands around it, and every other
+      // character but two lower-cases to bytes from 0x80 up: so the query is found in the
+      // lower-case form exactly where it is found in place, unless one of those two occurs.
+      if (folded_contains(candidate, query.text)) return true;
+      if (candidate_ascii || !holds_character_lowering_to_ascii(candidate)) return false;
+      return contains_in_lower_form(candidate, query.text);
+    case PreparedQuery::Form::other:
+      // Lower-casing keeps ASCII in ASCII, so a query with other characters needs them.
+      if (candidate_ascii || is_ascii(candidate)) return false;
+      return contains_in_lower_form(candidate, query.text);
+  }
+  return false;
+}
+
+bool contains_lowercased(std::string_view candidate, std::string_view query) {
+  return contains_lowercased(candidate, prepare_query(query));
 }
 
 std::string_view extension_of(std::string_view name) {
@@ -65,6 +109,16 @@ std::string_view extension_of(std::string_view name) {
 
 std::string lower_extension(std::string_view name) {
   return to_lower_full(extension_of(name));
+}
+
+void lower_extension_into(std::string_view name, std::string& out) {
+  out.clear();
+  const std::string_view extension = extension_of(name);
+  if (is_ascii(extension)) {
+    for (const char c : extension) out += ascii_lower(c);
+  } else {
+    append_lower_full(extension, out);
+  }
 }
 
 std::string result_path(std::string_view dirpath, std::string_view name) {

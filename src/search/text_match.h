@@ -13,11 +13,31 @@ std::string to_lower_full(std::string_view text);
 // The query is never lower-cased or trimmed: an empty query passes every candidate.
 bool contains_lowercased(std::string_view candidate, std::string_view query);
 
+// A query looked at once for a whole scan instead of once per candidate.
+struct PreparedQuery {
+  enum class Form {
+    every,  // empty: passes every candidate
+    none,   // holds an ASCII capital, which no lower-case form holds
+    ascii,  // ASCII only: found in place, without lower-casing most candidates
+    other,  // anything else: searched in the lower-case form
+  };
+  std::string_view text;
+  Form form;
+};
+PreparedQuery prepare_query(std::string_view query);
+
+// contains_lowercased(candidate, query.text). `candidate_ascii` may say that every byte of the
+// candidate is below 0x80 when the caller already knows it.
+bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
+                         bool candidate_ascii = false);
+
 // The part from the last "." to the end, provided some character before that dot is not a
 // "."; otherwise empty (no extension). a.tar.gz -> .gz, .jpg -> "", "a." -> ".".
 std::string_view extension_of(std::string_view name);
 // extension_of(name) in lower-case form.
 std::string lower_extension(std::string_view name);
+// The same into `out` (cleared first), which a scan reuses for every name.
+void lower_extension_into(std::string_view name, std::string& out);
 
 // dirpath + "/" + name, as they stand: C:/ and a give C://a.
 std::string result_path(std::string_view dirpath, std::string_view name);

@@ -11,23 +11,28 @@ namespace chazhao {
 Outcome program11(AppState& /*state*/, Ui& ui) {
   const std::string jieguo = ui.results_text();
   const std::string words = ui.query_text();
+  const PreparedQuery query = prepare_query(words);
   ui.clear_results();
 
   // Every line break ends a piece: a closing line break leaves an empty last piece, and an
   // empty area is one empty piece.
-  std::vector<std::string> links;
+  std::string links;
+  std::size_t k = 0;
   std::size_t start = 0;
   while (true) {
     const std::size_t end = jieguo.find('\n', start);
     const std::string_view piece = std::string_view(jieguo).substr(
         start, end == std::string::npos ? std::string::npos : end - start);
-    if (contains_lowercased(piece, words)) links.emplace_back(piece);
+    if (contains_lowercased(piece, query)) {
+      links.append(piece);
+      links += '\n';
+      ++k;
+    }
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  const std::size_t k = links.size();
 
-  ui.append_link_lines(links);
+  if (k != 0) ui.append_link_lines(links);
   if (k == 0) {
     tanchaung(ui, 5);
     return Outcome::failed;

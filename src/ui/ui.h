@@ -19,9 +19,10 @@ class Ui {
   // The results area.
   virtual void clear_results() = 0;
   virtual void append_text(std::string_view text) = 0;
-  // Each line is appended with the shared `link` tag, then an untagged line break.
-  // One call carries many lines so that big result lists reach the window fast.
-  virtual void append_link_lines(std::span<const std::string> lines) = 0;
+  // `lines` is one or more lines, each ended by a line break; each line is appended with the
+  // shared `link` tag, then an untagged line break. One call carries many lines, in one
+  // buffer, so that big result lists reach the window fast.
+  virtual void append_link_lines(std::string_view lines) = 0;
   // The path with a tag of its own whose click runs open_file_link(path), then a line break.
   virtual void append_path_link(std::string_view path) = 0;
   // The whole text of the area, without the area's own closing line break.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "support/recording_ui.h"
 #include "window_fixture.h"
 
 namespace chazhao {
@@ -22,7 +23,7 @@ TEST_F(WindowFixture, LinkLineClickOpensItsCurrentTextOrShowsMessageZero) {
   const auto b = tree.file("c/b.txt", "b");
   window->ui.append_text("plain line\n");
   const Texts lines = {"C://a.txt", "C://gone.txt", "C://bxx.txt"};
-  window->ui.append_link_lines(lines);
+  window->ui.append_link_lines(testing::link_lines_of(lines));
   EXPECT_EQ(window->ui.results_text(), "plain line\nC://a.txt\nC://gone.txt\nC://bxx.txt\n");
   answer_dialogs();
 
@@ -59,11 +60,11 @@ TEST_F(WindowFixture, PathLinkOpensItsStoredPathEvenAfterItsTextIsEdited) {
 
 TEST_F(WindowFixture, AfterClearingNewLinksAreStillLinks) {
   const auto a = tree.file("c/a.txt", "a");
-  window->ui.append_link_lines(Texts{"C://a.txt"});
+  window->ui.append_link_lines(testing::link_lines_of({"C://a.txt"}));
   window->ui.append_path_link("C://a.txt");
   eval(".clear invoke");
   EXPECT_EQ(window->ui.results_text(), "");
-  window->ui.append_link_lines(Texts{"C://a.txt"});
+  window->ui.append_link_lines(testing::link_lines_of({"C://a.txt"}));
   window->ui.append_path_link("C://a.txt");
   EXPECT_EQ(eval(".row6.output_window tag names 1.0"), "link");
   click_line(1);
@@ -85,7 +86,7 @@ TEST_F(WindowFixture, HostileAndUnusualNamesAreShownClickedAndOpenedAsThemselves
     const std::string path = "C://" + name;
     eval(".clear invoke");
     opened.clear();
-    window->ui.append_link_lines(Texts{path});
+    window->ui.append_link_lines(testing::link_lines_of({path}));
     window->ui.append_path_link(path);
     EXPECT_EQ(window->ui.results_text(), path + "\n" + path + "\n");
     click_line(1);
@@ -109,7 +110,7 @@ TEST_F(WindowFixture, TextSurvivesTheTripThroughTheResultsArea) {
   };
   for (const std::string& text : texts) {
     eval(".clear invoke");
-    window->ui.append_link_lines(Texts{text});
+    window->ui.append_link_lines(testing::link_lines_of({text}));
     EXPECT_EQ(window->ui.results_text(), text + "\n");
   }
   // One character above U+FFFF is one surrogate pair in the widget: two index positions.
@@ -123,7 +124,7 @@ TEST_F(WindowFixture, ManyLinkLinesArriveFast) {
   for (int i = 0; i < 100000; ++i)
     lines.push_back("C:/folder\\deeper/file" + std::to_string(i) + ".txt");
   const auto start = std::chrono::steady_clock::now();
-  window->ui.append_link_lines(lines);
+  window->ui.append_link_lines(testing::link_lines_of(lines));
   eval("update");
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::printf("100000 link lines appended and drawn in %.3f s\n", took.count());

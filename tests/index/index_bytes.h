@@ -54,7 +54,7 @@ inline std::vector<RecordTuple> tuples(const std::vector<DirectoryRecord>& recor
 
 inline std::vector<RecordTuple> tuples(const LoadedIndex& index) {
   std::vector<RecordTuple> out;
-  for (const auto& view : index.records) {
+  for (const auto& view : index.records()) {
     out.emplace_back(std::string(view.dirpath),
                      std::vector<std::string>(view.dirnames.begin(), view.dirnames.end()),
                      std::vector<std::string>(view.filenames.begin(), view.filenames.end()));

@@ -30,14 +30,15 @@ TEST(IndexCorpus, EveryKeptInputParsesWithoutHarm) {
       ASSERT_TRUE(index.has_value()) << name;
       // A seed read back and written again gives the same bytes.
       std::vector<DirectoryRecord> records;
-      for (const auto& view : index->records) {
+      for (const auto& view : index->records()) {
         records.push_back({std::string(view.dirpath),
                            std::vector<std::string>(view.dirnames.begin(), view.dirnames.end()),
                            std::vector<std::string>(view.filenames.begin(), view.filenames.end())});
       }
       const std::string again = encode_index(records);
       EXPECT_EQ(again.size(), size) << name;
-      EXPECT_TRUE(std::equal(again.begin(), again.end(), index->bytes.begin(), index->bytes.end()))
+      EXPECT_TRUE(std::equal(again.begin(), again.end(), index->bytes.data(),
+                             index->bytes.data() + index->bytes.size()))
           << name;
     }
   }

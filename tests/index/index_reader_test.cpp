@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "index/index_parsers.h"
 #include "index_bytes.h"
 
 namespace chazhao {
@@ -92,7 +93,7 @@ TEST(IndexReader, TextsPointIntoTheLoadedBytes) {
   const auto inside = [&](std::string_view text) {
     return text.data() >= begin && text.data() + text.size() <= end;
   };
-  for (const auto& record : loaded->records) {
+  for (const auto& record : loaded->records()) {
     EXPECT_TRUE(inside(record.dirpath));
     for (auto name : record.dirnames) EXPECT_TRUE(inside(name));
     for (auto name : record.filenames) EXPECT_TRUE(inside(name));
@@ -110,15 +111,35 @@ TEST(IndexReader, BytesAfterTheStopByteAreIgnored) {
   EXPECT_EQ(tuples(*loaded), tuples(records));
 }
 
-// A list fetched from the memo is the same list: names appended to it through the second
-// record also belong to the first.
-TEST(IndexReader, ListFetchedFromTheMemoIsShared) {
+// A list fetched from the memo is the same list, so two records fetching one list would share
+// it: no writer makes that, and one list named by many records would multiply the work of
+// every search (a small file of such records took minutes per search). Such a stream is no
+// index, nor is one whose record stands twice in the index list.
+TEST(IndexReader, ListUsedInTwoPlacesIsRefused) {
   const std::string stream = version + stored_empty_list + bytes({0x28}) +  // 0
                              short_text("C:/") + stored_empty_list + stored_empty_list +
                              bytes({0x87, 0x94}) +  // 1-4
                              short_text("C:/a") + bytes({0x68, 2, 0x68, 3}) + short_text("z") +
                              bytes({0x61}) + bytes({0x87, 0x94, 0x65, 0x2E});
-  const auto loaded = parse_index(as_vector(stream));
+  EXPECT_FALSE(parse_index(as_vector(stream)).has_value());
+
+  // One list as both lists of one record.
+  const std::string same_list_twice = version + stored_empty_list + short_text("C:/") +
+                                      stored_empty_list + bytes({0x68, 2, 0x87, 0x94, 0x61, 0x2E});
+  EXPECT_FALSE(parse_index(as_vector(same_list_twice)).has_value());
+
+  // One record appended twice.
+  const std::string record_twice = version + stored_empty_list + bytes({0x28}) + short_text("C:/") +
+                                   stored_empty_list + stored_empty_list +
+                                   bytes({0x87, 0x94, 0x68, 4, 0x65, 0x2E});
+  EXPECT_FALSE(parse_index(as_vector(record_twice)).has_value());
+
+  // The same names in two fresh lists are fine: only the list itself may not be shared.
+  const std::string names_fetched =
+      version + stored_empty_list + bytes({0x28}) + short_text("C:/") + stored_empty_list +
+      stored_empty_list + short_text("z") + bytes({0x61, 0x87, 0x94}) + short_text("C:/a") +
+      stored_empty_list + stored_empty_list + bytes({0x68, 4, 0x61, 0x87, 0x94, 0x65, 0x2E});
+  const auto loaded = parse_index(as_vector(names_fetched));
   ASSERT_TRUE(loaded.has_value());
   using testing::RecordTuple;
   const std::vector<RecordTuple> expected = {{"C:/", {}, {"z"}}, {"C:/a", {}, {"z"}}};
@@ -202,6 +223,104 @@ TEST(IndexReader, EveryTruncationOfAValidStreamIsRejected) {
   for (std::size_t length = 0; length < stream.size(); ++length) {
     EXPECT_FALSE(parse_index(as_vector(stream.substr(0, length))).has_value()) << length;
   }
+}
+
+std::string hex(const std::string& stream) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : stream) {
+    text += digits[static_cast<unsigned char>(c) >> 4];
+    text += digits[static_cast<unsigned char>(c) & 15];
+    text += ' ';
+  }
+  return text;
+}
+
+// What each of the two readers makes of a stream: nullopt where it refuses it.
+struct BothReaders {
+  std::optional<std::vector<testing::RecordTuple>> writer_layout;
+  std::optional<std::vector<testing::RecordTuple>> any_layout;
+};
+
+BothReaders read_with_both(const std::string& stream) {
+  BothReaders seen;
+  LoadedIndex index;
+  index.bytes = file_bytes_of(as_vector(stream));
+  if (read_writer_layout(index)) seen.writer_layout = tuples(index);
+  if (read_any_layout(index)) seen.any_layout = tuples(index);
+  return seen;
+}
+
+// An index whose one-character names first occur past memo number 255, so that their
+// repeats are written as long memo fetches.
+std::vector<DirectoryRecord> late_single_characters() {
+  std::vector<DirectoryRecord> records = {{"C:/", {}, {}}, {"C:/b", {}, {}}};
+  for (int i = 0; i < 300; ++i) records[0].filenames.push_back("name" + std::to_string(i));
+  for (const char* one : {"a", "b", "\xC3\xA9", "\xC3\xBF"}) {
+    records[0].filenames.push_back(one);
+    records[1].dirnames.push_back(one);
+    records[1].filenames.push_back(one);
+  }
+  return records;
+}
+
+// The fast reader takes exactly the writer's streams: every one of them, so that speed never
+// quietly falls back, with the same records as the general reader.
+TEST(IndexReaders, WriterLayoutReaderTakesEveryWrittenStream) {
+  auto cases = edge_case_indexes();
+  cases.push_back(generated_tree(1, 40));
+  cases.push_back(generated_tree(2, 400));
+  cases.push_back(late_single_characters());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string stream = encode_index(cases[i]);
+    const BothReaders seen = read_with_both(stream);
+    ASSERT_TRUE(seen.writer_layout.has_value()) << "case " << i;
+    ASSERT_TRUE(seen.any_layout.has_value()) << "case " << i;
+    EXPECT_EQ(*seen.writer_layout, tuples(cases[i])) << "case " << i;
+    EXPECT_EQ(*seen.any_layout, tuples(cases[i])) << "case " << i;
+  }
+  // "a" took memo number 304: its repeats are long memo fetches.
+  EXPECT_NE(encode_index(late_single_characters()).find(bytes({0x6A, 0x30, 0x01, 0x00, 0x00})),
+            std::string::npos);
+}
+
+// Whatever the fast reader takes, the general one takes too and reads the same: over every
+// truncation and every one-byte change of a written stream, and over valid streams of other
+// layouts, which the fast reader may take or leave.
+TEST(IndexReaders, WriterLayoutReaderNeverDisagreesWithTheGeneralOne) {
+  const std::string written = encode_index(std::vector<DirectoryRecord>{
+      {"C:/", {"a", "文"}, {"a.txt", "b"}}, {"C:/a", {}, {"a", "b", "c"}}});
+  std::vector<std::string> streams;
+  for (std::size_t length = 0; length <= written.size(); ++length)
+    streams.push_back(written.substr(0, length));
+  const unsigned char replacements[] = {0x00, 0x28, 0x2E, 0x58, 0x5D, 0x61, 0x65, 0x68,
+                                        0x6A, 0x80, 0x87, 0x8C, 0x8D, 0x94, 0x95, 0xFF};
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    for (const unsigned char byte : replacements) {
+      std::string changed = written;
+      changed[at] = static_cast<char>(byte);
+      streams.push_back(changed);
+    }
+  }
+  const std::string record = short_text("C:/") + stored_empty_list + stored_empty_list;
+  streams.push_back(version + stored_empty_list + bytes({0x28, 0x65, 0x28}) + record +
+                    bytes({0x87, 0x65}) + record + bytes({0x87, 0x61, 0x2E}));  // runs and appends
+  streams.push_back(version + bytes({0x5D}) + record + bytes({0x87, 0x61, 0x2E}));  // no stores
+  streams.push_back(version + stored_empty_list + bytes({0x95, 1, 0, 0, 0, 0, 0, 0, 0}) +
+                    short_text("C:/") + bytes({0x95, 0, 0, 0, 0, 0, 0, 0, 0, 0x94, 0x94}) +
+                    stored_empty_list + stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E}));
+  streams.push_back(version + stored_empty_list + short_text("C:/") + bytes({0x94}) +
+                    stored_empty_list + bytes({0x68, 1, 0x61}) + stored_empty_list +
+                    bytes({0x87, 0x94, 0x61, 0x2E}));  // a path fetched as a name
+  int taken_by_both = 0;
+  for (const std::string& stream : streams) {
+    const BothReaders seen = read_with_both(stream);
+    if (!seen.writer_layout) continue;
+    ASSERT_TRUE(seen.any_layout.has_value()) << hex(stream);
+    EXPECT_EQ(*seen.writer_layout, *seen.any_layout) << hex(stream);
+    ++taken_by_both;
+  }
+  EXPECT_GT(taken_by_both, 4);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(OpenFixture, WhatIsNotAnExistingPathShowsMessageZeroAndOpensNothing) {
 TEST_F(OpenFixture, ClearTextEmptiesTheResultsArea) {
   ui.append_text("plain\n");
   const std::vector<std::string> lines = {"C://a.txt"};
-  ui.append_link_lines(lines);
+  ui.append_link_lines(testing::link_lines_of(lines));
   clear_text(ui);
   EXPECT_EQ(ui.results_text(), "");
 }

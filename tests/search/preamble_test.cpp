@@ -226,8 +226,8 @@ TEST_F(SearchTest, PreambleHandsOverTheTickedDrivesAndTheQueryAsTheyStand) {
   ASSERT_TRUE(preamble.has_value());
   EXPECT_EQ(preamble->p, (std::vector<std::string>{"D:/", "C:/"}));
   EXPECT_EQ(preamble->words, " Cat\n");
-  ASSERT_EQ(preamble->loaded_directories.records.size(), 1u);
-  EXPECT_EQ(preamble->loaded_directories.records[0].dirpath, "C:/");
+  ASSERT_EQ(preamble->loaded_directories.records().size(), 1u);
+  EXPECT_EQ(preamble->loaded_directories.records()[0].dirpath, "C:/");
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_EQ(ui.results, "");
 

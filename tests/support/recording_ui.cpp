@@ -15,15 +15,20 @@ void RecordingUi::show_dialog(std::string_view text, int x, int y) {
   dialogs.push_back({std::string(text), x, y});
 }
 
-void RecordingUi::clear_results() { results.clear(); }
+void RecordingUi::clear_results() {
+  results.clear();
+}
 
-void RecordingUi::append_text(std::string_view text) { results += text; }
+void RecordingUi::append_text(std::string_view text) {
+  results += text;
+}
 
-void RecordingUi::append_link_lines(std::span<const std::string> lines) {
-  for (const auto& line : lines) {
-    results += line;
-    results += '\n';
-    link_lines.push_back(line);
+void RecordingUi::append_link_lines(std::string_view lines) {
+  results += lines;
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = lines.find('\n', start);
+    link_lines.emplace_back(lines.substr(start, end - start));
+    start = end + 1;
   }
 }
 

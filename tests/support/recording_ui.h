@@ -27,7 +27,7 @@ class RecordingUi : public Ui {
 
   // What the commands did.
   std::vector<RecordedDialog> dialogs;
-  std::string results;                 // the results area's text
+  std::string results;                  // the results area's text
   std::vector<std::string> link_lines;  // lines written with the shared link tag, in order
   std::vector<std::string> path_links;  // content-search path lines, in order
   double progress_maximum = 0;
@@ -40,7 +40,7 @@ class RecordingUi : public Ui {
   void show_dialog(std::string_view text, int x, int y) override;
   void clear_results() override;
   void append_text(std::string_view text) override;
-  void append_link_lines(std::span<const std::string> lines) override;
+  void append_link_lines(std::string_view lines) override;
   void append_path_link(std::string_view path) override;
   std::string results_text() override { return results; }
   std::string query_text() override { return query; }
@@ -54,5 +54,15 @@ class RecordingUi : public Ui {
 
   std::vector<std::string> dialog_texts() const;
 };
+
+// The one buffer that Ui::append_link_lines takes, from separate lines.
+inline std::string link_lines_of(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const auto& line : lines) {
+    joined += line;
+    joined += '\n';
+  }
+  return joined;
+}
 
 }  // namespace chazhao::testing

@@ -89,13 +89,21 @@ TEST(ToLowerFull, PassesSurrogatesAndBrokenBytesThrough) {
 // contains_lowercased settles some queries without lower-casing; these hold those claims to the
 // tables: no character lower-cases to anything holding an ASCII capital, and ASCII lower-cases
 // to ASCII the same way inside and outside non-ASCII text. Nor does any lower-case form hold a
-// character that lower-casing changes, so a query holding one matches no name.
+// character that lower-casing changes, so a query holding one matches no name. Outside ASCII
+// only İ and the Kelvin sign lower-case to anything holding ASCII, so an ASCII query is
+// found in place in every other name.
 TEST(ToLowerFull, TablesKeepTheFastPathsExact) {
   for (char32_t c = 0; c < 0x110000; ++c) {
     const std::string lowered = to_lower_full(utf8(c));
     ASSERT_EQ(to_lower_full(lowered), lowered) << "U+" << std::hex << static_cast<unsigned>(c);
     for (const char byte : lowered) {
       ASSERT_FALSE(byte >= 'A' && byte <= 'Z') << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    if (c >= 0x80 && c != 0x130 && c != 0x212A) {
+      for (const char byte : lowered) {
+        ASSERT_GE(static_cast<unsigned char>(byte), 0x80u)
+            << "U+" << std::hex << static_cast<unsigned>(c);
+      }
     }
     if (c < 0x80) {
       ASSERT_EQ(lowered.size(), 1u) << static_cast<unsigned>(c);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "index/index_file.h"
+
+namespace chazhao {
+
+// The two readers behind parse_index. Both take `index` with its bytes set and, on success,
+// fill its names and slots; what they lay out for one stream is the same.
+
+// Any stream the codes allow, run as the stack machine the format defines. False for every
+// malformed stream.
+bool read_any_layout(LoadedIndex& index);
+
+// Only the layout this program's writer produces (records appended to the index list one by
+// one or in runs, each record a text and two fresh lists of texts), in one pass without a
+// stack. False for anything else, malformed or not, which then goes to read_any_layout; so
+// this reader settles no verdict of its own and cannot change what a stream means.
+bool read_writer_layout(LoadedIndex& index);
+
+}  // namespace chazhao

@@ -1,0 +1,269 @@
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "index/index_format_codes.h"
+#include "index/index_parsers.h"
+#include "platform/extended_utf8.h"
+
+namespace chazhao {
+
+namespace {
+
+namespace code = index_code;
+
+inline constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+enum class Kind : std::uint8_t { text, list, record };
+
+// A value on the stack or in the memo, in eight bytes: a large index holds about two of these
+// per name, and fresh memory is much of what a read costs. Lists and records are numbers into
+// the parser's tables, so a value fetched from the memo is the same list wherever it stands:
+// appending to it later changes every place that holds it, as the stream means. A text is
+// the position of its code in the file; its length is read from there again when needed.
+struct Value {
+  static constexpr int kind_shift = 62;
+  std::uint64_t bits;
+
+  Kind what() const { return static_cast<Kind>(bits >> kind_shift); }
+  std::uint64_t number() const { return bits & ((std::uint64_t{1} << kind_shift) - 1); }
+};
+
+Value make_value(Kind kind, std::uint64_t number) {
+  return {(static_cast<std::uint64_t>(kind) << Value::kind_shift) | number};
+}
+
+std::uint64_t read_le_at(const unsigned char* at, int width) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < width; ++i) value |= std::uint64_t{at[i]} << (8 * i);
+  return value;
+}
+
+int length_width(unsigned char text_code) {
+  return text_code == code::short_text ? 1 : text_code == code::text ? 4 : 8;
+}
+
+// The text a value stands for; its code and length were checked when it was pushed.
+std::string_view text_of(const char* bytes, Value text) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes) + text.number();
+  const int width = length_width(at[0]);
+  return {bytes + text.number() + 1 + width, static_cast<std::size_t>(read_le_at(at + 1, width))};
+}
+
+// A run of elements appended to one list in one go, stored in the element pool.
+struct Run {
+  std::size_t start;
+  std::size_t count;
+  std::size_t next = none;
+};
+
+struct ListEntry {
+  std::size_t first_run = none;
+  std::size_t last_run = none;
+};
+
+struct RecordEntry {
+  Value dirpath;
+  Value dirnames;
+  Value filenames;
+};
+
+struct Parser {
+  const unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+
+  std::vector<Value> stack;
+  std::vector<std::size_t> marks;  // stack sizes at each open mark
+  std::vector<Value> memo;
+  std::vector<ListEntry> lists;
+  std::vector<RecordEntry> records;
+  std::vector<Value> pool;  // list elements, in runs
+  std::vector<Run> runs;
+};
+
+bool read_le(Parser& p, int width, std::uint64_t& value) {
+  if (p.size - p.pos < static_cast<std::size_t>(width)) return false;
+  value = read_le_at(p.bytes + p.pos, width);
+  p.pos += static_cast<std::size_t>(width);
+  return true;
+}
+
+// Values above the topmost mark are the only ones a code may take.
+std::size_t fence(const Parser& p) {
+  return p.marks.empty() ? 0 : p.marks.back();
+}
+
+void append_to_list(Parser& p, std::size_t list, const Value* first, std::size_t count) {
+  const std::size_t run = p.runs.size();
+  p.runs.push_back({p.pool.size(), count});
+  p.pool.insert(p.pool.end(), first, first + count);
+  ListEntry& entry = p.lists[list];
+  if (entry.last_run == none)
+    entry.first_run = run;
+  else
+    p.runs[entry.last_run].next = run;
+  entry.last_run = run;
+}
+
+bool push_text(Parser& p) {
+  const std::size_t code_pos = p.pos - 1;
+  std::uint64_t length = 0;
+  if (!read_le(p, length_width(p.bytes[code_pos]), length) || length > p.size - p.pos) return false;
+  const std::string_view text(reinterpret_cast<const char*>(p.bytes + p.pos), length);
+  if (!is_extended_utf8(text)) return false;
+  p.stack.push_back(make_value(Kind::text, code_pos));
+  p.pos += static_cast<std::size_t>(length);
+  return true;
+}
+
+bool push_memo(Parser& p, int index_width) {
+  std::uint64_t index = 0;
+  if (!read_le(p, index_width, index) || index >= p.memo.size()) return false;
+  p.stack.push_back(p.memo[index]);
+  return true;
+}
+
+// Runs the codes up to the stop byte. False for anything the table does not allow.
+bool run_codes(Parser& p) {
+  while (p.pos < p.size) {
+    const unsigned char op = p.bytes[p.pos++];
+    switch (op) {
+      case code::frame: {
+        // Frame lengths carry no meaning for the reader beyond having to fit in the file.
+        std::uint64_t length = 0;
+        if (!read_le(p, 8, length) || length > p.size - p.pos) return false;
+        break;
+      }
+      case code::empty_list:
+        p.stack.push_back(make_value(Kind::list, p.lists.size()));
+        p.lists.push_back({});
+        break;
+      case code::memo_store:
+        if (p.stack.size() <= fence(p)) return false;
+        p.memo.push_back(p.stack.back());
+        break;
+      case code::mark:
+        p.marks.push_back(p.stack.size());
+        break;
+      case code::append_many: {
+        if (p.marks.empty()) return false;
+        const std::size_t mark = p.marks.back();
+        p.marks.pop_back();
+        if (mark <= fence(p) || p.stack[mark - 1].what() != Kind::list) return false;
+        append_to_list(p, p.stack[mark - 1].number(), p.stack.data() + mark, p.stack.size() - mark);
+        p.stack.resize(mark);
+        break;
+      }
+      case code::append_one: {
+        if (p.stack.size() < fence(p) + 2) return false;
+        const Value& list = p.stack[p.stack.size() - 2];
+        if (list.what() != Kind::list) return false;
+        append_to_list(p, list.number(), &p.stack.back(), 1);
+        p.stack.pop_back();
+        break;
+      }
+      case code::triple: {
+        if (p.stack.size() < fence(p) + 3) return false;
+        const std::size_t first = p.stack.size() - 3;
+        p.records.push_back({p.stack[first], p.stack[first + 1], p.stack[first + 2]});
+        p.stack.resize(first);
+        p.stack.push_back(make_value(Kind::record, p.records.size() - 1));
+        break;
+      }
+      case code::short_text:
+      case code::text:
+      case code::long_text:
+        if (!push_text(p)) return false;
+        break;
+      case code::memo_fetch:
+        if (!push_memo(p, 1)) return false;
+        break;
+      case code::long_memo_fetch:
+        if (!push_memo(p, 4)) return false;
+        break;
+      case code::stop:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;  // no stop byte
+}
+
+// Visits the elements of a list in order; stops early when `visit` returns false.
+template <typename Visit>
+bool for_each_element(const Parser& p, std::size_t list, Visit visit) {
+  for (std::size_t run = p.lists[list].first_run; run != none; run = p.runs[run].next) {
+    const Run& r = p.runs[run];
+    for (std::size_t i = 0; i < r.count; ++i)
+      if (!visit(p.pool[r.start + i])) return false;
+  }
+  return true;
+}
+
+bool all_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Checks that the single value left is a list of records of a text and two lists of texts,
+// and lays it out in `index`. A list may stand in one place only: no writer that walks
+// folders shares one, and a list named by many records would multiply the work of every
+// search. Nothing here recurses, so a list that holds itself is simply of the wrong shape.
+bool build_index(const Parser& p, LoadedIndex& index) {
+  if (!p.marks.empty() || p.stack.size() != 1 || p.stack[0].what() != Kind::list) return false;
+  const std::size_t top = p.stack[0].number();
+  const char* bytes = index.bytes.data();
+  const auto ref_of = [bytes](const Value& text) {
+    return make_text_ref(text.number(), !all_ascii(text_of(bytes, text)));
+  };
+
+  std::vector<bool> laid_out(p.lists.size(), false);
+  laid_out[top] = true;
+  const auto lay_out_names = [&](const Value& list) {
+    if (list.what() != Kind::list || laid_out[list.number()]) return false;
+    laid_out[list.number()] = true;
+    return for_each_element(p, list.number(), [&](const Value& name) {
+      if (name.what() != Kind::text) return false;
+      index.names.push_back(ref_of(name));
+      return true;
+    });
+  };
+  return for_each_element(p, top, [&](const Value& element) {
+    if (element.what() != Kind::record) return false;
+    const RecordEntry& record = p.records[element.number()];
+    if (record.dirpath.what() != Kind::text) return false;
+    RecordSlots slots{ref_of(record.dirpath), index.names.size(), 0, 0};
+    if (!lay_out_names(record.dirnames)) return false;
+    slots.first_file = index.names.size();
+    if (!lay_out_names(record.filenames)) return false;
+    slots.end = index.names.size();
+    index.slots.push_back(slots);
+    return true;
+  });
+}
+
+}  // namespace
+
+bool read_any_layout(LoadedIndex& index) {
+  Parser p;
+  p.bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
+  p.size = index.bytes.size();
+  if (p.size < 2 || p.bytes[0] != code::version || p.bytes[1] != code::version_number) return false;
+  p.pos = 2;
+  // The tables grow with what the stream has shown, never from the file's size: a huge
+  // damaged file is refused at its first wrong code and costs nothing.
+  index.names.clear();
+  index.slots.clear();
+  if (run_codes(p) && build_index(p, index)) return true;
+  index.names.clear();
+  index.slots.clear();
+  return false;
+}
+
+}  // namespace chazhao
