@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,22 +13,40 @@ namespace {
 
 namespace code = index_code;
 
-// A memo entry: the position of a stored text's code with its non-ASCII flag in the top bit,
-// or not_text for a stored list or record. Four bytes each keep the table small; files of
-// 2 GiB and more go to the general reader.
-using MemoEntry = std::uint32_t;
-inline constexpr MemoEntry not_text = 0xFFFFFFFF;
-inline constexpr MemoEntry memo_non_ascii_bit = 0x80000000;
-inline constexpr std::size_t largest_file_bytes = memo_non_ascii_bit - 1;
+// The writer fetches from the memo only names of one character below U+0100, so only texts
+// of one character are kept, with their memo numbers (rising, so a fetch is a binary
+// search); a fetch of anything else goes to the general reader.
+struct StoredCharacter {
+  std::uint64_t memo_number;
+  TextRef ref;
+};
 
 struct Reader {
   const unsigned char* bytes;
   std::size_t size;
   std::size_t pos;
-  std::vector<MemoEntry> memo;
+  std::uint64_t memo_count;
+  std::vector<StoredCharacter> characters;
   std::vector<TextRef>& names;
   std::vector<RecordSlots>& slots;
 };
+
+// Room for `table` to grow by one: sized to what the part of the file read so far holds, so
+// that a whole index costs one or two reservations instead of a doubling copy each time.
+template <typename Table>
+[[gnu::noinline]] void grow(Table& table, const Reader& r) {
+  const double read = static_cast<double>(std::max<std::size_t>(r.pos, 1));
+  const double projected = static_cast<double>(table.size()) * (static_cast<double>(r.size) / read);
+  // Every entry takes at least two bytes of the file, so the rest of it bounds the guess.
+  const std::size_t most = table.size() + (r.size - r.pos) / 2 + 1;
+  const auto wanted = static_cast<std::size_t>(projected * 1.05) + 1024;
+  table.reserve(std::min(std::max(wanted, table.size() * 5 / 4 + 1), most));
+}
+
+template <typename Table>
+void make_room(Table& table, const Reader& r) {
+  if (table.size() == table.capacity()) grow(table, r);
+}
 
 std::uint64_t read_le(const unsigned char* at, int width) {
   std::uint64_t value = 0;
@@ -36,7 +55,7 @@ std::uint64_t read_le(const unsigned char* at, int width) {
 }
 
 // The code at the reading position, past any frame headers; false at the end of the bytes.
-bool peek(Reader& r, unsigned char& op) {
+[[gnu::always_inline]] inline bool peek(Reader& r, unsigned char& op) {
   for (;;) {
     if (r.pos >= r.size) return false;
     op = r.bytes[r.pos];
@@ -46,25 +65,42 @@ bool peek(Reader& r, unsigned char& op) {
   }
 }
 
-// Takes one memo store if one follows.
-bool store_if_next(Reader& r, MemoEntry entry) {
+// Takes one memo store if one follows; true when it did.
+[[gnu::always_inline]] inline bool store_if_next(Reader& r) {
   unsigned char op = 0;
-  if (!peek(r, op) || op != code::memo_store) return true;
+  if (!peek(r, op) || op != code::memo_store) return false;
   ++r.pos;
-  r.memo.push_back(entry);
+  ++r.memo_count;
   return true;
 }
 
-bool all_ascii(const unsigned char* text, std::size_t length) {
+bool one_character(const unsigned char* text, std::size_t length) {
+  return length == 1 || (length == 2 && text[0] >= 0xC2);
+}
+
+// Whether the `length` bytes at `text` are all ASCII; `readable` bytes from `text` on may be
+// read. Eight bytes at a time, the last eight overlapping the ones before, so that a name of
+// any length costs a few wide loads instead of a loop over its bytes.
+[[gnu::always_inline]] inline bool all_ascii(const unsigned char* text, std::size_t length,
+                                             std::size_t readable) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
   std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, text + i, sizeof chunk);
-    seen |= chunk;
+  std::uint64_t chunk = 0;
+  if (length >= 8) {
+    for (std::size_t i = 0; i + 8 < length; i += 8) {
+      std::memcpy(&chunk, text + i, 8);
+      seen |= chunk;
+    }
+    std::memcpy(&chunk, text + length - 8, 8);
+    return ((seen | chunk) & high_bits) == 0;
   }
-  for (; i < length; ++i) seen |= text[i];
-  return (seen & 0x8080808080808080ULL) == 0;
+  if (readable >= 8) {
+    // Only the first `length` bytes count (little-endian: they are the low ones).
+    std::memcpy(&chunk, text, 8);
+    return (chunk & ((std::uint64_t{1} << (8 * length)) - 1) & high_bits) == 0;
+  }
+  for (std::size_t i = 0; i < length; ++i) seen |= text[i];
+  return (seen & high_bits) == 0;
 }
 
 bool is_text_start(unsigned char op) {
@@ -74,7 +110,7 @@ bool is_text_start(unsigned char op) {
 
 // A text in full (with its memo store, if any) or a memo fetch of a stored text, at the
 // reading position whose code is `op`.
-bool take_text(Reader& r, unsigned char op, TextRef& ref) {
+[[gnu::always_inline]] inline bool take_text(Reader& r, unsigned char op, TextRef& ref) {
   const std::size_t at = r.pos;
   const std::size_t left = r.size - at;
   std::size_t start = 0;
@@ -99,10 +135,12 @@ bool take_text(Reader& r, unsigned char op, TextRef& ref) {
     case code::long_memo_fetch: {
       const int width = op == code::memo_fetch ? 1 : 4;
       if (left < static_cast<std::size_t>(1 + width)) return false;
-      const std::uint64_t index = read_le(r.bytes + at + 1, width);
-      if (index >= r.memo.size() || r.memo[index] == not_text) return false;
-      const MemoEntry entry = r.memo[index];
-      ref = make_text_ref(entry & ~memo_non_ascii_bit, (entry & memo_non_ascii_bit) != 0);
+      const std::uint64_t number = read_le(r.bytes + at + 1, width);
+      const auto found = std::lower_bound(
+          r.characters.begin(), r.characters.end(), number,
+          [](const StoredCharacter& c, std::uint64_t n) { return c.memo_number < n; });
+      if (found == r.characters.end() || found->memo_number != number) return false;
+      ref = found->ref;
       r.pos = at + 1 + static_cast<std::size_t>(width);
       return true;
     }
@@ -111,11 +149,14 @@ bool take_text(Reader& r, unsigned char op, TextRef& ref) {
   }
   if (length > r.size - start) return false;
   const unsigned char* text = r.bytes + start;
-  const bool ascii = all_ascii(text, length);
+  const bool ascii = all_ascii(text, static_cast<std::size_t>(length), r.size - start);
   if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(text), length})) return false;
   ref = make_text_ref(at, !ascii);
   r.pos = start + length;
-  return store_if_next(r, static_cast<MemoEntry>(at) | (ascii ? 0 : memo_non_ascii_bit));
+  const std::uint64_t number = r.memo_count;
+  if (store_if_next(r) && one_character(text, static_cast<std::size_t>(length)))
+    r.characters.push_back({number, ref});
+  return true;
 }
 
 // A fresh list of texts at the reading position (its code is empty_list): appended one by
@@ -123,7 +164,7 @@ bool take_text(Reader& r, unsigned char op, TextRef& ref) {
 // neither, which the caller then reads.
 bool take_name_list(Reader& r) {
   ++r.pos;
-  if (!store_if_next(r, not_text)) return false;
+  store_if_next(r);
   unsigned char op = 0;
   for (;;) {
     if (!peek(r, op)) return false;
@@ -131,14 +172,32 @@ bool take_name_list(Reader& r) {
     if (op == code::mark) {
       ++r.pos;
       for (;;) {
+        if (r.size - r.pos > 257) {
+          // Most of an index is this: a short name stored in the memo, inside a run. Taken
+          // here in a few steps; the end of the file is far enough that no bound is crossed.
+          const unsigned char* at = r.bytes + r.pos;
+          const std::size_t length = at[1];
+          if (at[0] == code::short_text && at[2 + length] == code::memo_store && length > 2) {
+            const bool ascii = all_ascii(at + 2, length, r.size - r.pos - 2);
+            if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length}))
+              return false;
+            make_room(r.names, r);
+            r.names.push_back(make_text_ref(r.pos, !ascii));
+            ++r.memo_count;
+            r.pos += 3 + length;
+            continue;
+          }
+        }
         if (!peek(r, op)) return false;
         if (op == code::append_many) break;
         if (!take_text(r, op, ref)) return false;
+        make_room(r.names, r);
         r.names.push_back(ref);
       }
       ++r.pos;
     } else if (is_text_start(op)) {
       if (!take_text(r, op, ref)) return false;
+      make_room(r.names, r);
       r.names.push_back(ref);
       if (!peek(r, op) || op != code::append_one) return false;
       ++r.pos;
@@ -159,7 +218,8 @@ bool take_record(Reader& r, unsigned char op) {
   record.end = r.names.size();
   if (!peek(r, op) || op != code::triple) return false;
   ++r.pos;
-  if (!store_if_next(r, not_text)) return false;
+  store_if_next(r);
+  make_room(r.slots, r);
   r.slots.push_back(record);
   return true;
 }
@@ -170,7 +230,7 @@ bool take_index(Reader& r) {
   unsigned char op = 0;
   if (!peek(r, op) || op != code::empty_list) return false;
   ++r.pos;
-  if (!store_if_next(r, not_text)) return false;
+  store_if_next(r);
   for (;;) {
     if (!peek(r, op)) return false;
     if (op == code::stop) return true;
@@ -193,9 +253,9 @@ bool take_index(Reader& r) {
 }  // namespace
 
 bool read_writer_layout(LoadedIndex& index) {
-  if (index.bytes.size() > largest_file_bytes) return false;
   Reader r{reinterpret_cast<const unsigned char*>(index.bytes.data()),
            index.bytes.size(),
+           0,
            0,
            {},
            index.names,

@@ -19,13 +19,18 @@ Outcome startup_report(AppState& state, Ui& ui) {
     const std::string creation_date = modification_time_text(entry).value_or("");
     // An entry that is no index (a folder of that name, a damaged file) still gets its
     // report, holding what earlier files gave; start-up goes on.
-    if (const auto index = read_index(entry)) {
+    // The companion runs this report silently before its command, which may be this report
+    // again: the file the searches read is then read once.
+    std::optional<LoadedIndex> index =
+        name == index_file_name ? read_index_reusing(entry, state.kept_index) : read_index(entry);
+    if (index) {
       for (const std::string& drive : state.drives) {
         for (const RecordView& record : index->records()) {
           if (record.dirpath == drive) state.panll.push_back(drive);
         }
       }
     }
+    if (name == index_file_name) keep_index(state.kept_index, std::move(index));
     ui.show_dialog(index_report(creation_date, state.panll), dialog_x, dialog_y);
   }
   if (pande == 0) {

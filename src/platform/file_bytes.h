@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -8,12 +9,25 @@
 
 namespace chazhao {
 
+// What tells one state of a file from another: the same device and file number, size, and
+// modification and change times to the nanosecond.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file_number = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // The bytes of one whole file, read once. Where the platform can, they are a read-only
 // mapping of the file: no copy out of the page cache and no fresh buffer to fault in, which
 // was most of what reading a large index cost. Copies share the same bytes.
 struct FileBytes {
   std::shared_ptr<const char> owner;  // keeps the mapping or buffer alive; null when empty
   std::size_t length = 0;
+  // The state of the file the bytes were read from, where the platform tells it.
+  std::optional<FileIdentity> identity;
 
   const char* data() const { return owner.get(); }
   std::size_t size() const { return length; }
@@ -25,5 +39,8 @@ FileBytes file_bytes_of(std::vector<char> bytes);
 // The whole content of a regular file; nullopt when it is missing, is not a regular file, or
 // cannot be read.
 std::optional<FileBytes> map_whole_file(const std::filesystem::path& file);
+
+// The present state of a file, where the platform tells it; nullopt otherwise.
+std::optional<FileIdentity> identity_of(const std::filesystem::path& file);
 
 }  // namespace chazhao

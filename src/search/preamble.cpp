@@ -44,7 +44,8 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
   }
 
   std::string words = ui.query_text();
-  std::optional<LoadedIndex> loaded = read_index(path_from_text(index_file_name));
+  std::optional<LoadedIndex> loaded =
+      read_index_reusing(path_from_text(index_file_name), state.kept_index);
   if (!loaded) {
     tanchaung(ui, 4);
     return std::nullopt;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "index/kept_index.h"
+
 namespace chazhao {
 
 // The one body of run-time state that lives as long as the window.
@@ -16,6 +18,8 @@ struct AppState {
   // Hands an existing path (real, platform form) to the desktop's default handler.
   // The window and the companion use the platform's opener; tests record the calls.
   std::function<void(const std::filesystem::path&)> open_path;
+  // The index read by the start-up report, kept for the first search (the companion only).
+  KeptIndex kept_index;
 };
 
 // How a command ended: ran to its end, or stopped on one of its failure messages

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace chazhao {
@@ -77,6 +78,43 @@ TEST(ExtendedUtf8, WholeTexts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_extended_utf8(c.text), c.valid) << c.text;
+  }
+}
+
+// The whole-text check and the per-sequence one accept the same texts: random mixes of ASCII
+// runs, good sequences and broken bytes, at every alignment to the eight-byte steps.
+TEST(ExtendedUtf8, WholeTextAgreesWithSequenceBySequence) {
+  static const std::string_view pieces[] = {"a",
+                                            "0123456789",
+                                            "\xC3\xA9",
+                                            "\xE6\x96\x87",
+                                            "\xED\xA0\x80",
+                                            "\xF0\x9F\x98\x80",
+                                            "\x80",
+                                            "\xC0\xAF",
+                                            "\xC3",
+                                            "\xE6\x96",
+                                            "\xE0\x9F\xBF",
+                                            "\xF0\x8F\xBF\xBF",
+                                            "\xF4\x90\x80\x80",
+                                            "\xF5",
+                                            "\xFF"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 6);
+    for (int i = 0; i < count; ++i)
+      text += pieces[random() % 4 == 0 ? random() % std::size(pieces) : random() % 2];
+    bool valid = true;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t length = extended_utf8_sequence_length(text, pos);
+      if (length == 0) {
+        valid = false;
+        break;
+      }
+      pos += length;
+    }
+    ASSERT_EQ(is_extended_utf8(text), valid) << round;
   }
 }
 
