@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "index/kept_index.h"
 #include "index_bytes.h"
 
 namespace chazhao {
@@ -103,6 +104,37 @@ TEST(IndexFile, WriteIntoReadOnlyFolderFailsAndKeepsTheFormerFile) {
   fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(write_index(sample, file));
   EXPECT_EQ(content_of(file), "former");
+}
+
+// The companion's start-up report keeps what it read for the command after it, while the file
+// is the same one; a new index put in place since, or keeping turned off (the window), means
+// a fresh read.
+TEST(KeptIndex, ServesTheNextReadOnlyWhileTheFileIsUnchanged) {
+  TemporaryFolder folder;
+  const fs::path file = folder.path / std::string(index_file_name);
+  ASSERT_TRUE(write_index(sample, file));
+
+  KeptIndex kept;
+  kept.enabled = true;
+  keep_index(kept, read_index(file));
+  ASSERT_TRUE(kept.index.has_value());
+  const char* kept_bytes = kept.index->bytes.data();
+  const auto again = read_index_reusing(file, kept);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->bytes.data(), kept_bytes) << "the kept read serves once";
+  EXPECT_FALSE(kept.index.has_value());
+  EXPECT_NE(read_index_reusing(file, kept)->bytes.data(), kept_bytes);
+
+  keep_index(kept, read_index(file));
+  const std::vector<DirectoryRecord> other = {{"D:/", {}, {"c"}}};
+  ASSERT_TRUE(write_index(other, file));
+  const auto replaced = read_index_reusing(file, kept);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_EQ(testing::tuples(*replaced), testing::tuples(other));
+
+  KeptIndex window;  // keeping off
+  keep_index(window, read_index(file));
+  EXPECT_FALSE(window.index.has_value());
 }
 
 }  // namespace
