@@ -1,5 +1,8 @@
 #include "search/text_match.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "search/lowercase.h"
 
 namespace chazhao {
@@ -12,29 +15,6 @@ std::string to_lower_full(std::string_view text) {
 }
 
 namespace {
-
-char ascii_lower(char c) {
-  return static_cast<char>(c + ((static_cast<unsigned>(c - 'A') < 26u) << 5));
-}
-
-// Whether the ASCII `query` (no capitals) occurs in `candidate` with the candidate's ASCII
-// capitals read as small letters. Bytes from 0x80 up never equal a query byte.
-bool folded_contains(std::string_view candidate, std::string_view query) {
-  if (query.size() > candidate.size()) return false;
-  const char first = query[0];
-  // The other byte that reads as `first`: its capital, if it is a letter.
-  const char first_capital =
-      static_cast<unsigned>(first - 'a') < 26u ? static_cast<char>(first - 32) : first;
-  const char* data = candidate.data();
-  const std::size_t last_start = candidate.size() - query.size();
-  for (std::size_t i = 0; i <= last_start; ++i) {
-    if (data[i] != first && data[i] != first_capital) continue;
-    std::size_t k = 1;
-    while (k < query.size() && ascii_lower(data[i + k]) == query[k]) ++k;
-    if (k == query.size()) return true;
-  }
-  return false;
-}
 
 // The only characters outside ASCII whose lower-case form holds ASCII: İ (U+0130, to i and a
 // combining dot) and the Kelvin sign (U+212A, to k). The tests hold this claim to the tables.
@@ -63,19 +43,20 @@ bool contains_in_lower_form(std::string_view candidate, std::string_view query) 
 }  // namespace
 
 PreparedQuery prepare_query(std::string_view query) {
-  if (query.empty()) return {query, PreparedQuery::Form::every};
+  if (query.empty()) return {query, PreparedQuery::Form::every, {}};
   // No character lower-cases to an ASCII capital (checked against the tables by the tests).
   bool ascii = true;
   for (const char byte : query) {
     const auto c = static_cast<unsigned char>(byte);
-    if (static_cast<unsigned>(c - 'A') < 26u) return {query, PreparedQuery::Form::none};
+    if (static_cast<unsigned>(c - 'A') < 26u) return {query, PreparedQuery::Form::none, {}};
     if (c >= 0x80) ascii = false;
   }
-  return {query, ascii ? PreparedQuery::Form::ascii : PreparedQuery::Form::other};
+  if (!ascii) return {query, PreparedQuery::Form::other, {}};
+  return {query, PreparedQuery::Form::ascii, fold_query(query)};
 }
 
-bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
-                         bool candidate_ascii) {
+bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
+                                         bool candidate_ascii) {
   switch (query.form) {
     case PreparedQuery::Form::every:
       return true;
@@ -85,7 +66,6 @@ bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
       // ASCII lower-cases to ASCII one for one whatever stands around it, and every other
       // character but two lower-cases to bytes from 0x80 up: so the query is found in the
       // lower-case form exactly where it is found in place, unless one of those two occurs.
-      if (folded_contains(candidate, query.text)) return true;
       if (candidate_ascii || !holds_character_lowering_to_ascii(candidate)) return false;
       return contains_in_lower_form(candidate, query.text);
     case PreparedQuery::Form::other:

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/folded_search.h"
+
 namespace chazhao {
 
 // Unicode's full default lower-case mapping (special cases such as İ -> i + U+0307, and the
@@ -23,13 +25,24 @@ struct PreparedQuery {
   };
   std::string_view text;
   Form form;
+  FoldedQuery folded;  // for the ascii form
 };
 PreparedQuery prepare_query(std::string_view query);
 
+// What contains_lowercased decides once the in-place search of an ASCII query found nothing.
+bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
+                                         bool candidate_ascii);
+
 // contains_lowercased(candidate, query.text). `candidate_ascii` may say that every byte of the
 // candidate is below 0x80 when the caller already knows it.
-bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
-                         bool candidate_ascii = false);
+inline bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
+                                bool candidate_ascii = false) {
+  if (query.form == PreparedQuery::Form::ascii) {
+    if (folded_contains(candidate, query.folded)) return true;
+    if (candidate_ascii) return false;  // found in place or nowhere
+  }
+  return contains_lowercased_unless_in_place(candidate, query, candidate_ascii);
+}
 
 // The part from the last "." to the end, provided some character before that dot is not a
 // "."; otherwise empty (no extension). a.tar.gz -> .gz, .jpg -> "", "a." -> ".".

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "messages/messages.h"
 #include "search/commands.h"
 #include "search/search_fixture.h"
+#include "search/text_match.h"
 
 namespace chazhao::testing {
 namespace {
@@ -164,6 +166,41 @@ TEST_F(NameSearchTest, ManyResultsAreListedInFileOrderAndCounted) {
   EXPECT_EQ(ui.link_lines.front(), "C:/many/f4.exe");
   EXPECT_EQ(ui.link_lines.back(), "C:/many/f4999.exe");
   EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{"完成搜索,已找到1111个内容。"});
+}
+
+// The file search over many folders of random names agrees with testing each name by itself:
+// queries across the boundary of two neighbouring names, in capitals, at the end of long
+// names, in names that hold the Kelvin sign or İ, and one-character names fetched from the
+// memo in the middle of a list.
+TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
+  static const std::string_view pieces[] = {"ne", "ED", "le", "n", "e", "needle", "NEEDLE", "x",
+                                            "\u212A", "ke", "İ", "i\u0307", "文", ".jpg", "_", "é"};
+  std::mt19937 random(17);
+  std::vector<DirectoryRecord> records;
+  for (int f = 0; f < 60; ++f) {
+    DirectoryRecord& record = records.emplace_back();
+    record.dirpath = "C:/f" + std::to_string(1000 + f);
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      std::string name;
+      const int parts = 1 + static_cast<int>(random() % 6);
+      for (int p = 0; p < parts; ++p) name += pieces[random() % std::size(pieces)];
+      record.filenames.push_back(name);
+    }
+  }
+  write_test_index(records);
+  for (const std::string query : {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j",
+                                  "e_", "文", "eN"}) {
+    std::vector<std::string> expected;
+    for (const auto& record : records) {
+      for (const auto& name : record.filenames) {
+        if (to_lower_full(name).find(query) != std::string::npos)
+          expected.push_back(record.dirpath + "/" + name);
+      }
+    }
+    const RecordingUi ui = run(program3, query);
+    EXPECT_EQ(ui.link_lines, expected) << query;
+  }
 }
 
 }  // namespace

@@ -40,6 +40,23 @@ TEST(LowercaseConsistency, ContainsAgreesWithSearchingTheLowerCaseForm) {
   }
 }
 
+// Long names through the eight-byte search: every offset and length, bytes that differ from
+// a letter only in the 0x20 bit (@ and `, [ and {), and queries cut from the names themselves.
+TEST(LowercaseConsistency, LongNamesAgreeWithSearchingTheLowerCaseForm) {
+  static const char alphabet[] = "aAbBnN@`[{_.0\x7F\xC3\xA9";
+  std::mt19937 rng(99);
+  for (int i = 0; i < 20000; ++i) {
+    std::string name;
+    const auto length = rng() % 40;
+    for (unsigned k = 0; k < length; ++k) name += alphabet[rng() % (sizeof alphabet - 1)];
+    const std::string lowered = to_lower_full(name);
+    std::string query = lowered.substr(rng() % (lowered.size() + 1), 1 + rng() % 4);
+    if (rng() % 3 == 0 && !query.empty()) query[rng() % query.size()] = alphabet[rng() % 7];
+    ASSERT_EQ(contains_lowercased(name, query), lowered.find(query) != std::string::npos)
+        << "name \"" << name << "\" query \"" << query << "\"";
+  }
+}
+
 // The lower-case form is its own lower-case form: nothing it produces lower-cases again, and
 // broken bytes never join their neighbours into new characters.
 TEST(LowercaseConsistency, LowerCaseFormIsStable) {
