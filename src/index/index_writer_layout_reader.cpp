@@ -87,7 +87,8 @@ bool one_character(const unsigned char* text, std::size_t length) {
   std::uint64_t seen = 0;
   std::uint64_t chunk = 0;
   if (length >= 8) {
-    for (std::size_t i = 0; i + 8 < length; i += 8) {
+    std::memcpy(&seen, text, 8);
+    for (std::size_t i = 8; i + 8 < length; i += 8) {
       std::memcpy(&chunk, text + i, 8);
       seen |= chunk;
     }
@@ -159,6 +160,33 @@ bool is_text_start(unsigned char op) {
   return true;
 }
 
+// Most of an index is this: short names stored in the memo, one after the other inside a run.
+// They are taken here in a few steps each, with the reading state in locals; the end of the
+// file is far enough that no bound is crossed. Stops before anything else.
+void take_short_names(Reader& r) {
+  const unsigned char* const bytes = r.bytes;
+  std::size_t pos = r.pos;
+  std::uint64_t stored = 0;
+  const std::size_t safe_end = r.size > 260 ? r.size - 260 : 0;
+  std::vector<TextRef>& names = r.names;
+  while (pos < safe_end) {
+    const unsigned char* at = bytes + pos;
+    const std::size_t length = at[1];
+    if (at[0] != code::short_text || at[2 + length] != code::memo_store || length <= 2) break;
+    const bool ascii = all_ascii(at + 2, length, 16);
+    if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length})) break;
+    if (names.size() == names.capacity()) {
+      r.pos = pos;
+      grow(names, r);
+    }
+    names.push_back(make_text_ref(pos, !ascii));
+    ++stored;
+    pos += 3 + length;
+  }
+  r.pos = pos;
+  r.memo_count += stored;
+}
+
 // A fresh list of texts at the reading position (its code is empty_list): appended one by
 // one or in runs between a mark and an append. Ends before the first code that does
 // neither, which the caller then reads.
@@ -172,22 +200,7 @@ bool take_name_list(Reader& r) {
     if (op == code::mark) {
       ++r.pos;
       for (;;) {
-        if (r.size - r.pos > 257) {
-          // Most of an index is this: a short name stored in the memo, inside a run. Taken
-          // here in a few steps; the end of the file is far enough that no bound is crossed.
-          const unsigned char* at = r.bytes + r.pos;
-          const std::size_t length = at[1];
-          if (at[0] == code::short_text && at[2 + length] == code::memo_store && length > 2) {
-            const bool ascii = all_ascii(at + 2, length, r.size - r.pos - 2);
-            if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length}))
-              return false;
-            make_room(r.names, r);
-            r.names.push_back(make_text_ref(r.pos, !ascii));
-            ++r.memo_count;
-            r.pos += 3 + length;
-            continue;
-          }
-        }
+        take_short_names(r);
         if (!peek(r, op)) return false;
         if (op == code::append_many) break;
         if (!take_text(r, op, ref)) return false;

@@ -68,6 +68,10 @@ bool is_extended_utf8(std::string_view text) {
       if (left < 3 || !is_continuation(p[1]) || !is_continuation(p[2])) return false;
       if (lead == 0xE0 && p[1] < 0xA0) return false;  // below U+0800; surrogates are allowed
       p += 3;
+      // Chinese names are runs of such characters: stay with them while they last.
+      while (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && p[0] != 0xE0 && is_continuation(p[1]) &&
+             is_continuation(p[2]))
+        p += 3;
     } else if (lead < 0xF5) {
       if (left < 4 || !is_continuation(p[1]) || !is_continuation(p[2]) || !is_continuation(p[3]))
         return false;
