@@ -1,6 +1,7 @@
 // Times a search in the real window: from pressing "查找文件" to the completion dialog.
 //   bench_window_search [QUERY [CATEGORY]]   (run in a working directory holding an index of C:)
 // Every dialog is answered as soon as it is mapped; the time of the last one is the answer.
+// Also prints the start-up: from entering main to the first dialog of the index report.
 #include <tcl.h>
 #include <tk.h>
 
@@ -14,39 +15,54 @@
 #include "app/tk_start.h"
 #include "app/window_paths.h"
 #include "index/commands.h"
+#include "index/kept_index.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point last_dialog;
+Clock::time_point first_dialog;
+bool any_dialog = false;
 std::string last_dialog_path;
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto entered = Clock::now();
+  auto early_index = chazhao::read_index_early();  // as the program does
   const std::string query = argc > 1 ? argv[1] : "";
   const std::string category = argc > 2 ? argv[2] : "2";
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
-  if (!chazhao::start_tk(interp)) return std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp)), 1;
+  if (!chazhao::start_tk(interp))
+    return std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp)), 1;
   chazhao::define_themes(interp);
   chazhao::apply_theme(interp, "vapor");
   auto window = chazhao::build_window(interp);
   if (!window) return 1;
   window->state.open_path = [](const std::filesystem::path&) {};
 
-  chazhao::tcl_create_command(interp, "bench_dialog_mapped", [&](const std::vector<std::string>& args) {
-    last_dialog = Clock::now();
-    last_dialog_path = args.at(0);
-    chazhao::tcl_call(interp, {"after", "0", "destroy", args.at(0)});
-    return std::string();
-  });
-  chazhao::tcl_eval_fixed(interp, "bind Toplevel <Map> {if {\"%W\" ne \".\"} {bench_dialog_mapped %W}}");
+  chazhao::tcl_create_command(interp, "bench_dialog_mapped",
+                              [&](const std::vector<std::string>& args) {
+                                last_dialog = Clock::now();
+                                if (!any_dialog) first_dialog = last_dialog;
+                                any_dialog = true;
+                                last_dialog_path = args.at(0);
+                                chazhao::tcl_call(interp, {"after", "0", "destroy", args.at(0)});
+                                return std::string();
+                              });
+  chazhao::tcl_eval_fixed(interp,
+                          "bind Toplevel <Map> {if {\"%W\" ne \".\"} {bench_dialog_mapped %W}}");
   {
     chazhao::CommandScope scope(window->ui);
+    chazhao::take_early_read(window->state.kept_index, early_index);
     chazhao::startup_report(window->state, window->ui);
   }
   chazhao::tcl_eval_fixed(interp, "update");
+  if (any_dialog) {
+    std::printf("%.3f s from start-up to the first report dialog\n",
+                std::chrono::duration<double>(first_dialog - entered).count());
+  }
 
   chazhao::tcl_set_var(interp, std::string(chazhao::drive_variables) + "(0)", "1");
   chazhao::tcl_set_var(interp, chazhao::category_variable, category);
@@ -55,7 +71,8 @@ int main(int argc, char** argv) {
 
   const auto start = Clock::now();
   chazhao::tcl_call(interp, {".row5.search", "invoke"});
-  const auto lines = chazhao::tcl_call(interp, {chazhao::output_window_path, "count", "-lines", "1.0", "end"});
+  const auto lines =
+      chazhao::tcl_call(interp, {chazhao::output_window_path, "count", "-lines", "1.0", "end"});
   const double seconds = std::chrono::duration<double>(last_dialog - start).count();
   std::printf("%.3f s from the press to the completion dialog; %s lines in the results area\n",
               seconds, lines ? lines->c_str() : "?");

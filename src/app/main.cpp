@@ -10,9 +10,12 @@
 #include "app/themes.h"
 #include "app/tk_start.h"
 #include "index/commands.h"
+#include "index/kept_index.h"
 #include "platform/open_path.h"
 
 int main(int /*argc*/, char** argv) {
+  // Tk takes about as long to start as a large index takes to read: both at once.
+  auto early_index = chazhao::read_index_early();
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
   if (!chazhao::start_tk(interp)) {
@@ -35,6 +38,7 @@ int main(int /*argc*/, char** argv) {
   // The index report's dialogs come one after the other before the event loop starts.
   {
     chazhao::CommandScope scope(window->ui);
+    chazhao::take_early_read(window->state.kept_index, early_index);
     chazhao::startup_report(window->state, window->ui);
   }
   Tk_MainLoop();

@@ -20,6 +20,7 @@ struct CliCommand {
   bool takes_format = false;              // --format TEXT, else the format box's prompt text
   bool takes_category = false;            // positional CATEGORY
   bool reads_results_from_stdin = false;  // the results area's text comes from standard input
+  bool reads_index = true;                // reads the index file the start-up report read
 };
 
 std::span<const CliCommand> cli_commands();

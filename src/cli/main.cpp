@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   state.drives = probe_drives();
   // The silent start-up report and the command read the index file once between them, while
   // the file stays provably the same.
-  state.kept_index.enabled = true;
+  state.kept_index.enabled = chosen->reads_index;
   state.open_path = [](const std::filesystem::path&) {};  // no command here opens a path
 
   CliInput input;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <optional>
 
 #include "index/index_file.h"
@@ -14,6 +15,14 @@ struct KeptIndex {
   bool enabled = false;
   std::optional<LoadedIndex> index;
 };
+
+// Starts reading the index file the searches read on a thread of its own, so that the
+// start-up report finds it parsed when the window is up; the thread touches nothing else.
+std::future<std::optional<LoadedIndex>> read_index_early();
+
+// Hands the early read to the start-up report: it serves that report once, if the file is
+// still the one it read, whether or not keeping is enabled.
+void take_early_read(KeptIndex& kept, std::future<std::optional<LoadedIndex>>& early);
 
 // Keeps `index`, read from the file the searches read, when keeping is enabled.
 void keep_index(KeptIndex& kept, std::optional<LoadedIndex> index);

@@ -33,6 +33,8 @@ Outcome startup_report(AppState& state, Ui& ui) {
     if (name == index_file_name) keep_index(state.kept_index, std::move(index));
     ui.show_dialog(index_report(creation_date, state.panll), dialog_x, dialog_y);
   }
+  // The window keeps nothing for its searches: each reads the index file anew.
+  if (!state.kept_index.enabled) state.kept_index.index.reset();
   if (pande == 0) {
     tanchaung(ui, 6);
     return Outcome::failed;

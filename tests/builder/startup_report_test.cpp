@@ -6,6 +6,7 @@
 
 #include "index/commands.h"
 #include "index/index_file.h"
+#include "index/kept_index.h"
 #include "messages/messages.h"
 #include "platform/scratch_folder.h"
 #include "support/recording_ui.h"
@@ -122,6 +123,32 @@ TEST(StartupReport, EntryThatIsNoIndexKeepsWhatEarlierFilesGave) {
   ASSERT_EQ(ui.dialogs.size(), 2u);
   EXPECT_EQ(ui.dialogs.back().text, report("['C:/']"));
   EXPECT_EQ(state.panll, std::vector<std::string>{"C:/"});
+}
+
+// The window reads its index on a thread while Tk starts: the report uses that read when the
+// file is unchanged, and nothing of it stays for the searches, which read the file anew.
+TEST(StartupReport, EarlyReadServesTheReportAndNothingAfterIt) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  WorkingDirectory cwd;
+  make_entry(cwd, {std::string(index_file_name), Holds::index_of_drives, {"C:/"}});
+  AppState state;  // keeping off, as in the window
+  state.drives = {"C:/", "D:/"};
+  auto early = read_index_early();
+  take_early_read(state.kept_index, early);
+  ASSERT_TRUE(state.kept_index.index.has_value());
+  RecordingUi ui;
+  EXPECT_EQ(startup_report(state, ui), Outcome::completed);
+  EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{report("['C:/']")});
+  EXPECT_FALSE(state.kept_index.index.has_value());
+
+  // Replaced after the early read: the report reads the new file.
+  auto stale = read_index_early();
+  take_early_read(state.kept_index, stale);
+  make_entry(cwd, {std::string(index_file_name), Holds::index_of_drives, {"C:/", "D:/"}});
+  RecordingUi again;
+  startup_report(state, again);
+  EXPECT_EQ(again.dialog_texts(), std::vector<std::string>{report("['C:/', 'D:/']")});
 }
 
 }  // namespace
