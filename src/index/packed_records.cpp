@@ -97,16 +97,13 @@ char* pack_text(char* at, std::string_view text, std::string_view& packed) {
 
 char* add_record(PackedRecords& records, std::size_t bytes, std::uint32_t dirname_count,
                  std::uint32_t filename_count) {
-  records.records.reserve(records.records.size() + 1);  // may fail before anything changes
   char* at = nullptr;
   if (bytes > block_bytes / 4) {
     // Its own block: the block being filled keeps its free end for the small ones.
-    records.blocks.reserve(records.blocks.size() + 1);
     records.blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
     at = records.blocks.back().get();
   } else {
     if (records.free_size < bytes) {
-      records.blocks.reserve(records.blocks.size() + 1);
       records.blocks.push_back(std::make_unique_for_overwrite<char[]>(block_bytes));
       records.free_begin = records.blocks.back().get();
       records.free_size = block_bytes;
