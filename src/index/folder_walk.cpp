@@ -22,6 +22,9 @@ namespace {
 // (the window was closed), where nobody knows whom to wake.
 constexpr auto stop_poll_interval = std::chrono::milliseconds(5);
 
+// After finding nothing to give away, a walker walks this many folders before it looks again.
+constexpr std::size_t quiet_steps_after_nothing_to_give = 256;
+
 // A sub-folder handed from one walker to another, already opened and checked as the walk
 // itself checks a folder before entering it.
 struct SubtreeTask {
@@ -123,13 +126,20 @@ class TreeWalk {
     inherited_ = std::move(task.ancestors);
     if (!visit(std::move(task.folder), task.path)) return;
     while (!stack_.empty() && !shared_.stopped()) {
-      if (shared_.wants_work.load(std::memory_order_relaxed)) give_away();
+      if (quiet_steps_ > 0) {
+        --quiet_steps_;
+      } else if (shared_.wants_work.load(std::memory_order_relaxed) && !give_away()) {
+        // Nothing to give on this path yet (one huge folder, a chain): looking again at every
+        // step would cost a scan of the whole path each time.
+        quiet_steps_ = quiet_steps_after_nothing_to_give;
+      }
       step();
     }
     stack_.clear();  // a stopped walk lets go of its descriptors
     pending_.clear();
     open_count_ = 0;
     closed_below_ = 0;
+    quiet_steps_ = 0;
   }
 
  private:
@@ -192,8 +202,8 @@ class TreeWalk {
   }
 
   // Hands the last sub-folder still to walk of the shallowest folder that has one to a
-  // waiting walker: near the root, the subtrees are largest.
-  void give_away() {
+  // waiting walker: near the root, the subtrees are largest. False when there was none.
+  bool give_away() {
     for (std::size_t level = 0; level < stack_.size(); ++level) {
       Frame& frame = stack_[level];
       if (frame.next == frame.pending_end || !frame.folder.is_open()) continue;
@@ -203,14 +213,15 @@ class TreeWalk {
       if (level > 0 && level + 1 < stack_.size() && frame.next == frame.pending_end) {
         close_frame(frame);
       }
-      if (!opened || !may_enter(*opened, frame.identity, level + 1)) return;
+      if (!opened || !may_enter(*opened, frame.identity, level + 1)) return true;
       SubtreeTask task{std::move(*opened), path_, {}};
       task.ancestors.reserve(inherited_.size() + level + 1);
       task.ancestors = inherited_;
       for (std::size_t i = 0; i <= level; ++i) task.ancestors.push_back(stack_[i].identity);
       shared_.give(std::move(task));
-      return;
+      return true;
     }
+    return false;
   }
 
   // The path of the sub-folder `name` of the folder at `parent`, into path_: the root's own
@@ -300,6 +311,7 @@ class TreeWalk {
   std::vector<std::string_view> pending_;  // sub-folder names, for every frame
   std::size_t open_count_ = 0;
   std::size_t closed_below_ = 0;  // frames 1 .. closed_below_ - 1 have no descriptor
+  std::size_t quiet_steps_ = 0;   // steps to go before looking for work to give again
 };
 
 void run_walker(SharedWalk& shared, PackedRecords& out, bool skip_pseudo, std::size_t budget) {
