@@ -45,12 +45,15 @@ void walk(int dir_fd) {
 
 }  // namespace
 
+// Several folders are walked one after the other: the floor for as many drives.
 int main(int argc, char** argv) {
-  if (argc != 2) return std::fprintf(stderr, "usage: %s DIR\n", argv[0]), 2;
-  const int fd = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::perror(argv[1]), 1;
-  walk(fd);
-  close(fd);
+  if (argc < 2) return std::fprintf(stderr, "usage: %s DIR...\n", argv[0]), 2;
+  for (int i = 1; i < argc; ++i) {
+    const int fd = open(argv[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::perror(argv[i]), 1;
+    walk(fd);
+    close(fd);
+  }
   std::printf("%ld\n", entries);
   return 0;
 }

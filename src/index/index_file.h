@@ -79,4 +79,10 @@ std::optional<LoadedIndex> read_index(const std::filesystem::path& file);
 // False when it could not be written; the former file is then untouched.
 bool write_index(std::span<const DirectoryRecord> records, const std::filesystem::path& file);
 
+struct PackedRecords;
+
+// The same for records held packed, already sorted: the stream is encoded straight into the
+// new file, so the whole of it is never in memory.
+bool write_index(const PackedRecords& records, const std::filesystem::path& file);
+
 }  // namespace chazhao

@@ -2,11 +2,13 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "index/index_file.h"
 #include "index/index_format_codes.h"
+#include "index/packed_records.h"
 #include "platform/file_io.h"
 
 namespace chazhao {
@@ -17,10 +19,17 @@ namespace code = index_code;
 
 inline constexpr std::size_t no_frame = static_cast<std::size_t>(-1);
 
-// The whole stream is built in one growing buffer. A frame's header is reserved when the
-// frame opens and filled in (or dropped, for a frame too small to carry one) when it closes.
+// Whatever the buffer holds between frames is handed on once it has grown this large, so a
+// streamed write holds little more than one frame at a time.
+constexpr std::size_t flush_bytes = std::size_t{1} << 20;
+
+// The stream is built in a buffer. A frame's header is reserved when the frame opens and
+// filled in (or dropped, for a frame too small to carry one) when it closes; between frames
+// the buffer goes to the sink, if there is one.
 struct IndexEncoder {
   std::string out;
+  const ContentSink* sink = nullptr;   // none: the whole stream stays in out
+  bool failed = false;                 // the sink refused a piece; the rest is not wanted
   std::size_t frame_start = no_frame;  // where the open frame's reserved header begins
   std::uint64_t next_memo = 0;
   // Memo number + 1 of the first occurrence of each one-character name below U+0100;
@@ -30,6 +39,13 @@ struct IndexEncoder {
 
 void append_le(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Only between frames: an open frame's header is not known yet.
+void flush(IndexEncoder& e) {
+  if (e.sink == nullptr || e.out.empty()) return;
+  if (!(*e.sink)(e.out)) e.failed = true;
+  e.out.clear();
 }
 
 void open_frame_if_closed(IndexEncoder& e) {
@@ -49,6 +65,7 @@ void close_frame(IndexEncoder& e) {
       e.out[e.frame_start + 1 + i] = static_cast<char>((content >> (8 * i)) & 0xFF);
   }
   e.frame_start = no_frame;
+  if (e.out.size() >= flush_bytes) flush(e);
 }
 
 // Called as a text, a memo fetch, a list or a record begins.
@@ -80,6 +97,11 @@ void write_text(IndexEncoder& e, std::string_view text) {
     } else {
       e.out.push_back(static_cast<char>(code::long_text));
       append_le(e.out, size, 8);
+    }
+    if (e.sink != nullptr) {
+      flush(e);
+      if (!e.failed && !(*e.sink)(text)) e.failed = true;
+      return;
     }
   } else if (size <= 0xFF) {
     put(e, code::short_text);
@@ -148,13 +170,14 @@ void write_elements(IndexEncoder& e, const Elements& elements, WriteElement writ
   }
 }
 
-void write_name_list(IndexEncoder& e, const std::vector<std::string>& names) {
+void write_name_list(IndexEncoder& e, const PackedTexts& names) {
   begin_list(e);
-  write_elements(e, names,
-                 [](IndexEncoder& enc, const std::string& name) { write_name(enc, name); });
+  write_elements(e, names, [](IndexEncoder& enc, std::string_view name) { write_name(enc, name); });
 }
 
-void write_record(IndexEncoder& e, const DirectoryRecord& record) {
+void write_record(IndexEncoder& e, const PackedRecord& packed) {
+  if (e.failed) return;  // the file is given up: the rest is not worth encoding
+  const PackedRecordView record = view(packed);
   at_value_boundary(e);
   write_text(e, record.dirpath);  // a path is not a name: always written in full
   store(e);
@@ -164,32 +187,40 @@ void write_record(IndexEncoder& e, const DirectoryRecord& record) {
   store(e);
 }
 
-std::size_t estimated_size(std::span<const DirectoryRecord> records) {
-  std::size_t size = 16;
-  for (const auto& record : records) {
-    size += record.dirpath.size() + 20;
-    for (const auto& name : record.dirnames) size += name.size() + 3;
-    for (const auto& name : record.filenames) size += name.size() + 3;
-  }
-  return size + size / 4096;  // frame headers and run marks
+// The whole stream, into e.out or through e.sink. False once the sink refused a piece.
+bool encode(IndexEncoder& e, const PackedRecords& packed) {
+  e.out.push_back(static_cast<char>(code::version));
+  e.out.push_back(static_cast<char>(code::version_number));
+  begin_list(e);
+  write_elements(e, packed.records, write_record);
+  put(e, code::stop);
+  close_frame(e);
+  flush(e);
+  return !e.failed;
 }
 
 }  // namespace
 
 std::string encode_index(std::span<const DirectoryRecord> records) {
   IndexEncoder e;
-  e.out.reserve(estimated_size(records));
-  e.out.push_back(static_cast<char>(code::version));
-  e.out.push_back(static_cast<char>(code::version_number));
-  begin_list(e);
-  write_elements(e, records, write_record);
-  put(e, code::stop);
-  close_frame(e);
+  encode(e, pack(records));
   return std::move(e.out);
 }
 
+bool write_index(const PackedRecords& records, const std::filesystem::path& file) {
+  return replace_file_atomically(file, [&records](const ContentSink& sink) {
+    try {
+      IndexEncoder e;
+      e.sink = &sink;
+      return encode(e, records);
+    } catch (const std::bad_alloc&) {
+      return false;  // the former index stays; the refresh ends like any failed write
+    }
+  });
+}
+
 bool write_index(std::span<const DirectoryRecord> records, const std::filesystem::path& file) {
-  return replace_file_atomically(file, encode_index(records));
+  return write_index(pack(records), file);
 }
 
 }  // namespace chazhao

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,10 +12,29 @@ namespace chazhao {
 // regular file, or cannot be read to the end.
 std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& file);
 
-// Puts `content` in place as `file`: writes a new file beside it, flushes it to disk and only
-// then moves it over the old one, so that a crash or a full disk leaves either the former
-// file or the new one, never a mix. False when that failed; the former file is then untouched
-// and nothing is left behind.
-bool replace_file_atomically(const std::filesystem::path& file, std::string_view content);
+// Takes the next piece of a file being written; false once the write has failed.
+using ContentSink = std::function<bool(std::string_view piece)>;
+
+// Puts new content in place as `file`: writes a new file beside it, flushes it to disk and
+// only then moves it over the old one, so that a crash or a full disk leaves either the former
+// file or the new one, never a mix. `produce` hands the content to the sink piece by piece and
+// says whether it is complete. False when that failed; the former file is then untouched and
+// nothing is left behind.
+bool replace_file_atomically(const std::filesystem::path& file,
+                             const std::function<bool(const ContentSink&)>& produce);
+
+inline bool replace_file_atomically(const std::filesystem::path& file, std::string_view content) {
+  return replace_file_atomically(file,
+                                 [content](const ContentSink& sink) { return sink(content); });
+}
+
+// The new file is named with this prefix and never with the target's own name: start-up
+// takes any name that holds the index file's name for an index.
+inline constexpr std::string_view temporary_file_prefix = ".chazhao-new-";
+
+// Removes the files in `folder` named with temporary_file_prefix that were last written before
+// `started`: what a writer that was killed left behind. Ones that cannot be removed stay.
+void remove_stale_temporary_files(const std::filesystem::path& folder,
+                                  std::filesystem::file_time_type started);
 
 }  // namespace chazhao

@@ -45,11 +45,10 @@ bool write_all(int fd, std::string_view content) {
 std::filesystem::path temporary_sibling(const std::filesystem::path& file, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-                       "-" + std::to_string(ticks % 1000003) + "-" + std::to_string(attempt);
-  std::filesystem::path temporary = file;
-  temporary += suffix;
-  return temporary;
+  const std::string name = std::string(temporary_file_prefix) + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter++) + "-" + std::to_string(ticks % 1000003) + "-" +
+                           std::to_string(attempt);
+  return file.parent_path() / name;
 }
 
 void sync_folder(const std::filesystem::path& folder) {
@@ -88,7 +87,8 @@ std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& fi
   return bytes;
 }
 
-bool replace_file_atomically(const std::filesystem::path& file, std::string_view content) {
+bool replace_file_atomically(const std::filesystem::path& file,
+                             const std::function<bool(const ContentSink&)>& produce) {
   std::filesystem::path temporary;
   DescriptorGuard guard;
   for (unsigned attempt = 0; attempt < 100 && guard.fd < 0; ++attempt) {
@@ -98,7 +98,9 @@ bool replace_file_atomically(const std::filesystem::path& file, std::string_view
   }
   if (guard.fd < 0) return false;
 
-  const bool written = write_all(guard.fd, content) && ::fsync(guard.fd) == 0;
+  const int fd = guard.fd;
+  const bool written =
+      produce([fd](std::string_view piece) { return write_all(fd, piece); }) && ::fsync(fd) == 0;
   const bool closed = ::close(guard.release()) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());

@@ -37,9 +37,10 @@ bool write_all(HANDLE file, std::string_view content) {
 // A name beside the target that no other writer, in this process or another, picks.
 std::wstring temporary_sibling(const std::wstring& file, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
-  return file + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-         std::to_wstring(counter++) + L"-" + std::to_wstring(GetTickCount64() % 1000003) + L"-" +
-         std::to_wstring(attempt);
+  const std::wstring folder = file.substr(0, file.find_last_of(L'\\') + 1);
+  return folder + std::wstring(temporary_file_prefix.begin(), temporary_file_prefix.end()) +
+         std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L"-" +
+         std::to_wstring(GetTickCount64() % 1000003) + L"-" + std::to_wstring(attempt);
 }
 
 }  // namespace
@@ -75,7 +76,8 @@ std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& fi
   return bytes;
 }
 
-bool replace_file_atomically(const std::filesystem::path& file, std::string_view content) {
+bool replace_file_atomically(const std::filesystem::path& file,
+                             const std::function<bool(const ContentSink&)>& produce) {
   // The \\?\ form needs an absolute path; the index file is named relative to the
   // working directory.
   std::error_code error;
@@ -93,7 +95,10 @@ bool replace_file_atomically(const std::filesystem::path& file, std::string_view
   if (guard.handle == INVALID_HANDLE_VALUE) return false;
 
   // On disk before it takes the old file's place, and the move itself written through.
-  const bool written = write_all(guard.handle, content) && FlushFileBuffers(guard.handle) != 0;
+  const HANDLE handle = guard.handle;
+  const bool written =
+      produce([handle](std::string_view piece) { return write_all(handle, piece); }) &&
+      FlushFileBuffers(handle) != 0;
   const bool closed = guard.close();
   if (!written || !closed ||
       !MoveFileExW(temporary.c_str(), target.c_str(),

@@ -1,15 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
+#include "child_process.h"
 #include "index/builder.h"
 #include "index/commands.h"
 #include "index/index_file.h"
 #include "messages/messages.h"
+#include "platform/file_io.h"
 #include "platform/scratch_folder.h"
 #include "support/recording_ui.h"
+#include "walked_records.h"
 
 namespace chazhao {
 namespace {
@@ -73,12 +80,14 @@ TEST(Refresh, BothDrivesInParallelWriteTheSameIndexAsOneAfterTheOther) {
   EXPECT_EQ(scene.ui.dialogs, (std::vector<RecordedDialog>{{std::string(wing[2]), 870, 500}}));
   EXPECT_EQ(scene.state.panll, (std::vector<std::string>{"C:/", "D:/"}));
 
-  std::vector<DirectoryRecord> one_by_one;
+  // Each drive by one thread alone, one drive after the other.
+  PackedRecords one_by_one;
   const std::atomic<bool> stop{false};
-  findall("C:/", one_by_one, stop);
-  findall("D:/", one_by_one, stop);
-  sort_records(one_by_one);
-  EXPECT_EQ(file_bytes(index_path), encode_index(one_by_one));
+  ASSERT_TRUE(findall("C:/", one_by_one, stop, {1, 64}));
+  ASSERT_TRUE(findall("D:/", one_by_one, stop, {1, 64}));
+  auto expected = testing::unpacked(one_by_one);
+  sort_records(expected);
+  EXPECT_EQ(file_bytes(index_path), encode_index(expected));
 
   const auto index = read_index(index_path);
   ASSERT_TRUE(index);
@@ -139,6 +148,69 @@ TEST(Refresh, TickedDriveWhoseFolderIsGoneStillCountsAsCovered) {
   const auto index = read_index(index_path);
   ASSERT_TRUE(index);
   for (const auto& record : index->records()) EXPECT_EQ(record.dirpath.substr(0, 3), "C:/");
+}
+
+TEST(Refresh, RemovesTemporaryFilesThatAKilledRefreshLeftAndNothingElse) {
+  RefreshScene scene;
+  const std::string prefix(temporary_file_prefix);
+  const auto now = fs::file_time_type::clock::now();
+  scene.cwd.folder.file(prefix + "4242-0-17-0", "half an index");
+  fs::last_write_time(prefix + "4242-0-17-0", now - std::chrono::hours(1));
+  // Written after this refresh began: another refresh's, still being written.
+  scene.cwd.folder.file(prefix + "4343-0-18-0", "being written");
+  fs::last_write_time(prefix + "4343-0-18-0", now + std::chrono::hours(1));
+  scene.cwd.folder.file("chazhao-new-notes.txt", "the user's");
+  fs::last_write_time("chazhao-new-notes.txt", now - std::chrono::hours(1));
+  scene.ui.ticked = {"C:/"};
+  ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{prefix + "4343-0-18-0", "chazhao-new-notes.txt",
+                                             std::string(index_file_name)}));
+}
+
+// Makes a chain of folders with names of 250 bytes: the records' paths then take
+// 125 bytes * levels^2 in all, though the tree is small.
+void make_chain_of_long_names(const fs::path& top, int levels) {
+  int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  const std::string name(250, 'n');
+  for (int level = 0; level < levels && folder >= 0; ++level) {
+    ::mkdirat(folder, name.c_str(), 0755);
+    const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    folder = inner;
+  }
+  ::close(folder);
+}
+
+TEST(Refresh, WalkThatRunsOutOfMemoryEndsTheRefreshQuietlyAndKeepsTheFormerIndex) {
+  RefreshScene scene;
+  scene.ui.ticked = {"C:/"};
+  ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
+  const std::string former = file_bytes(index_path);
+  ScratchFolder chain(testing::memory_folder());
+  // About 1.1 GB of paths: beyond the limit below, however much of the address space the
+  // earlier threads' heaps already hold for reuse.
+  make_chain_of_long_names(chain.path, 3000);
+  scene.map.add('e', chain.path);
+  scene.ui = RecordingUi{};
+  scene.ui.ticked = {"C:/", "E:/"};
+  const int status = testing::run_in_child([&] {
+    // Room for the threads, not for the records.
+    std::ifstream status_file("/proc/self/status");
+    std::string line;
+    rlim_t used_kib = 0;
+    while (std::getline(status_file, line)) {
+      if (line.rfind("VmSize:", 0) == 0) used_kib = std::stoull(line.substr(7));
+    }
+    const rlimit limit{(used_kib + 64 * 1024) * 1024, RLIM_INFINITY};
+    if (used_kib == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(testing::child_cannot_run);
+    return program1(scene.state, scene.ui) == Outcome::failed && scene.ui.dialogs.empty() &&
+           scene.state.panll == std::vector<std::string>{"C:/"} && file_bytes(index_path) == former;
+  });
+  if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot limit memory here";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

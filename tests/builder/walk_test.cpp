@@ -11,7 +11,9 @@
 
 #include "child_process.h"
 #include "index/builder.h"
+#include "index/index_file.h"
 #include "platform/scratch_folder.h"
+#include "walked_records.h"
 
 namespace chazhao {
 namespace {
@@ -21,12 +23,21 @@ using testing::DriveMap;
 using testing::run_in_child;
 using testing::ScratchFolder;
 
-std::vector<DirectoryRecord> walk(const fs::path& folder) {
-  std::vector<DirectoryRecord> records;
+// The records in the order the walk added them.
+std::vector<DirectoryRecord> walk(const fs::path& folder, std::size_t walkers = 1) {
+  PackedRecords records;
   const std::atomic<bool> stop{false};
-  walk_folder_tree(folder, "C:/", false, records, stop);
+  EXPECT_TRUE(walk_folder_tree(folder, "C:/", false, {walkers, 64}, records, stop));
+  return testing::unpacked(records);
+}
+
+std::vector<DirectoryRecord> sorted(std::vector<DirectoryRecord> records) {
+  sort_records(records);
   return records;
 }
+
+// One walker, and helpers more than the cores so that they race for the work.
+constexpr std::size_t walker_counts[] = {1, 6};
 
 std::vector<std::string> paths_of(const std::vector<DirectoryRecord>& records) {
   std::vector<std::string> paths;
@@ -123,12 +134,15 @@ TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(testing::child_cannot_run);
     }
-    const auto records = walk(tree.path);
-    auto paths = paths_of(records);
-    std::sort(paths.begin(), paths.end());
-    const auto& names = records.front().dirnames;
-    return paths == std::vector<std::string>{"C:/", "C:/open"} &&
-           std::find(names.begin(), names.end(), "locked") != names.end();
+    for (const std::size_t walkers : walker_counts) {
+      const auto records = sorted(walk(tree.path, walkers));
+      const auto& names = records.front().dirnames;
+      if (paths_of(records) != std::vector<std::string>{"C:/", "C:/open"} ||
+          std::find(names.begin(), names.end(), "locked") == names.end()) {
+        return false;
+      }
+    }
+    return true;
   });
   if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot drop root here";
   EXPECT_EQ(status, 0);
@@ -170,16 +184,65 @@ TEST(Walk, ThreeThousandLevelsWithSiblingsEverywhereNeedFewDescriptors) {
   const int status = run_in_child([&] {
     const rlimit low{100, 100};
     if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(testing::child_cannot_run);
-    const auto records = walk(tree.path);
-    if (records.size() != 3 * levels + 1) return false;
     std::string deepest = "C:/d";
     for (int level = 1; level < levels; ++level) deepest += "\\d";
-    for (const auto& r : records) {
-      if (r.dirpath == deepest) return r.filenames == std::vector<std::string>{"end.txt"};
+    for (const std::size_t walkers : walker_counts) {
+      // All walkers together within the limit, the folders given away included.
+      const std::size_t open_folders = 60 / walkers - 1;
+      PackedRecords packed;
+      const std::atomic<bool> stop{false};
+      if (!walk_folder_tree(tree.path, "C:/", false, {walkers, open_folders}, packed, stop)) {
+        return false;
+      }
+      const auto records = testing::unpacked(packed);
+      if (records.size() != 3 * levels + 1) return false;
+      const auto found = std::find_if(records.begin(), records.end(),
+                                      [&](const auto& r) { return r.dirpath == deepest; });
+      if (found == records.end() || found->filenames != std::vector<std::string>{"end.txt"}) {
+        return false;
+      }
     }
-    return false;
+    return true;
   });
   EXPECT_EQ(status, 0);
+}
+
+// Helpers take folders from each other while the walk goes on: many small folders that change
+// hands often, one huge folder that keeps one walker busy, and a deep chain walked with few
+// descriptors, so that folders are given away from a path that is reopened now and then.
+TEST(Walk, HelpersRacingForTheWorkFindTheSameRecordsAsOneWalker) {
+  ScratchFolder tree(testing::memory_folder());
+  constexpr int small_folders = 600;
+  for (int i = 0; i < small_folders; ++i) {
+    const std::string folder = "small/s" + std::to_string(i);
+    tree.file(folder + "/a.txt");
+    tree.file(folder + "/inner/b.txt");
+  }
+  constexpr int huge_files = 20000;
+  tree.folder("huge");
+  for (int i = 0; i < huge_files; ++i) {
+    ::close(
+        ::open((tree.path / "huge" / ("f" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY, 0644));
+    if (i % 400 == 0) tree.file("huge/d" + std::to_string(i) + "/x");
+  }
+  tree.folder("chain");
+  constexpr int levels = 200;
+  make_deep_tree(
+      tree.path / "chain", levels, [](int) { return "c"; }, true);
+  fs::create_directory_symlink(tree.path / "small", tree.path / "small/s0/back");
+
+  const std::atomic<bool> stop{false};
+  PackedRecords one;
+  ASSERT_TRUE(walk_folder_tree(tree.path, "C:/", false, {1, 8}, one, stop));
+  const auto expected = sorted(testing::unpacked(one));
+  const std::size_t folders = 1 + 1 + 2 * small_folders + 1 + huge_files / 400 + 1 + 3 * levels;
+  ASSERT_EQ(expected.size(), folders);
+  for (int run = 0; run < 3; ++run) {
+    PackedRecords many;
+    ASSERT_TRUE(walk_folder_tree(tree.path, "C:/", false, {6, 8}, many, stop));
+    sort_records(many);
+    EXPECT_TRUE(encode_index(testing::unpacked(many)) == encode_index(expected)) << "run " << run;
+  }
 }
 
 TEST(Walk, PathsLongerThanTheSystemLimitAreWalked) {
@@ -209,9 +272,14 @@ TEST(Walk, BindMountLoopIsListedButNotWalkedAgain) {
             0) {
       ::_exit(testing::child_cannot_run);
     }
-    const auto records = walk(tree.path);
-    return paths_of(records) == std::vector<std::string>{"C:/", "C:/x"} &&
-           records[1].dirnames == std::vector<std::string>{"loop"};
+    for (const std::size_t walkers : walker_counts) {
+      const auto records = sorted(walk(tree.path, walkers));
+      if (paths_of(records) != std::vector<std::string>{"C:/", "C:/x"} ||
+          records[1].dirnames != std::vector<std::string>{"loop"}) {
+        return false;
+      }
+    }
+    return true;
   });
   if (status == testing::child_cannot_run) GTEST_SKIP() << "no bind mounts here";
   EXPECT_EQ(status, 0);
@@ -220,10 +288,12 @@ TEST(Walk, BindMountLoopIsListedButNotWalkedAgain) {
 TEST(Walk, StopsEarlyOnceAsked) {
   ScratchFolder tree;
   tree.file("a/b/c.txt");
-  std::vector<DirectoryRecord> records;
-  const std::atomic<bool> stop{true};
-  walk_folder_tree(tree.path, "C:/", false, records, stop);
-  EXPECT_LE(records.size(), 1u);
+  for (const std::size_t walkers : walker_counts) {
+    PackedRecords records;
+    const std::atomic<bool> stop{true};
+    EXPECT_TRUE(walk_folder_tree(tree.path, "C:/", false, {walkers, 64}, records, stop));
+    EXPECT_LE(records.records.size(), 1u);
+  }
 }
 
 TEST(Findall, WalksTheFolderOfTheDriveAndNothingForAnAbsentDrive) {
@@ -231,13 +301,13 @@ TEST(Findall, WalksTheFolderOfTheDriveAndNothingForAnAbsentDrive) {
   ScratchFolder tree;
   tree.file("Windows/System32/x.dll");
   map.add('c', tree.path);
-  std::vector<DirectoryRecord> records;
+  PackedRecords records;
   const std::atomic<bool> stop{false};
-  findall("C:/", records, stop);
-  EXPECT_EQ(paths_of(records),
+  EXPECT_TRUE(findall("C:/", records, stop));
+  EXPECT_EQ(paths_of(sorted(testing::unpacked(records))),
             (std::vector<std::string>{"C:/", "C:/Windows", "C:/Windows\\System32"}));
-  findall("D:/", records, stop);
-  EXPECT_EQ(records.size(), 3u);
+  EXPECT_TRUE(findall("D:/", records, stop));
+  EXPECT_EQ(records.records.size(), 3u);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include "index/index_file.h"
 #include "index/kept_index.h"
+#include "index/packed_records.h"
 #include "index_bytes.h"
+#include "platform/file_io.h"
 
 namespace chazhao {
 namespace {
@@ -59,6 +61,44 @@ TEST(IndexFile, WriteReplacesTheFileAndReadsBack) {
   const auto loaded = read_index(file);
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(testing::tuples(*loaded), testing::tuples(sample));
+}
+
+// Written straight to the file in pieces, the stream is the same bytes as encoded whole:
+// frames that close between pieces, texts too long for a frame, runs of 1000, memo fetches
+// of far-back names.
+TEST(IndexFile, StreamedWriteGivesTheBytesOfTheWholeEncoding) {
+  TemporaryFolder folder;
+  const fs::path file = folder.path / std::string(index_file_name);
+  std::vector<DirectoryRecord> records = {{"C:/", {"a", "文"}, {}}};
+  for (int i = 0; i < 3000; ++i) {
+    DirectoryRecord& record = records.emplace_back();
+    record.dirpath = "C:/folder " + std::to_string(i);
+    for (int j = 0; j < (i % 7 == 0 ? 1001 : 40); ++j)
+      record.filenames.push_back("name " + std::to_string(j));
+    record.filenames.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+  }
+  records.push_back({"C:/long", {}, {std::string(70000, 'x'), std::string(65535, 'y')}});
+  records.push_back({"C:/" + std::string(300000, 'z'), {}, {"a"}});
+  const std::string whole = encode_index(records);
+  ASSERT_GT(whole.size(), 4u << 20);  // several pieces
+  ASSERT_TRUE(write_index(pack(records), file));
+  EXPECT_TRUE(content_of(file) == whole);
+}
+
+TEST(IndexFile, TemporaryFileNeverHoldsTheIndexFileName) {
+  TemporaryFolder folder;
+  const fs::path file = folder.path / std::string(index_file_name);
+  std::vector<std::string> while_writing;
+  ASSERT_TRUE(replace_file_atomically(file, [&](const ContentSink& sink) {
+    const bool written = sink("new");
+    while_writing = entries_of(folder.path);
+    return written;
+  }));
+  ASSERT_EQ(while_writing.size(), 1u);
+  EXPECT_TRUE(while_writing[0].starts_with(temporary_file_prefix)) << while_writing[0];
+  EXPECT_EQ(while_writing[0].find(index_file_name), std::string::npos);
+  EXPECT_EQ(content_of(file), "new");
+  EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{std::string(index_file_name)});
 }
 
 TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
