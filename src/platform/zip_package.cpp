@@ -85,7 +85,10 @@ bool stream_zip_part(const ZipPackage& package, std::string_view name, const Zip
     const zip_int64_t got = zip_fread(part.file, target, zip_chunk_bytes);
     if (got < 0) return false;
     inflated += static_cast<std::uint64_t>(got);
-    if (inflated > zip_part_cap_bytes) return false;
+    package.inflated_bytes += static_cast<std::uint64_t>(got);
+    if (inflated > zip_part_cap_bytes || package.inflated_bytes > zip_package_cap_bytes) {
+      return false;
+    }
     if (inflated > zip_ratio_floor_bytes && inflated / zip_ratio_cap > compressed) return false;
     const bool last = got == 0;
     if (!chunk(static_cast<std::size_t>(got), last)) return false;
