@@ -29,7 +29,8 @@ constexpr std::array<CategoryName, 10> category_names = {{
 }};
 
 const std::array<CliCommand, 5> commands = {{
-    {"refresh", "Build the index of the --drive drives anew (as 刷新目录).", program1},
+    {"refresh", "Build the index of the --drive drives anew (as 刷新目录).", program1, false, false,
+     false, false, "cannot write the index file 盘目录.pkl"},
     {"report", "Report the index files of the working directory (as at start-up).", startup_report},
     {"find", "Search the index in CATEGORY for --query (as 查找文件).", program0, true, false,
      true},

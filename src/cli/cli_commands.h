@@ -20,6 +20,9 @@ struct CliCommand {
   bool takes_format = false;              // --format TEXT, else the format box's prompt text
   bool takes_category = false;            // positional CATEGORY
   bool reads_results_from_stdin = false;  // the results area's text comes from standard input
+  // What it means when the command fails without a dialog: the window keeps that silence,
+  // the companion says it on standard error with the reason.
+  std::string_view silent_failure = {};
 };
 
 std::span<const CliCommand> cli_commands();
