@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -19,6 +20,8 @@ namespace {
 using namespace chazhao;
 
 constexpr int exit_bad_usage = 2;
+
+constexpr const char* out_of_memory = "chazhao-cli: out of memory";
 
 constexpr const char* description =
     "文件查找 from the command line: runs the same commands as the window's buttons.\n"
@@ -135,7 +138,14 @@ int main(int argc, char** argv) {
   }
   if (query) input.query = *query;
   if (format) input.format = *format;
-  if (chosen->reads_results_from_stdin) input.results = read_standard_input();
+  if (chosen->reads_results_from_stdin) {
+    try {
+      input.results = read_standard_input();
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%s\n", out_of_memory);
+      return 1;
+    }
+  }
 
   CliUi ui(std::move(input));
   ui.swallow_dialogs = true;
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
     ui.flush();
     return outcome == Outcome::completed ? 0 : 1;
   } catch (const std::bad_alloc&) {
-    ui.write_error_line("chazhao-cli: out of memory");
+    ui.write_error_line(out_of_memory);
     return 1;
   }
 }
