@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "office_files.h"
+#include "platform/xlsx_sheet.h"
+#include "platform/zip_package.h"
 
 namespace chazhao::testing {
 namespace {
@@ -207,6 +209,27 @@ TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
   const XlsxRun run = read_bytes(zip_of(parts));
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.cells, std::vector<std::string>{"GoodA1 1"});
+}
+
+TEST(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
+  // The workbook hands each sheet what is left of its whole-file cap of cells.
+  WorkbookSpec shape;
+  shape.sheets = {{"S", "worksheets/sheet1.xml",
+                   "<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>"}};
+  const std::string bytes = xlsx_of(shape);
+  const auto package = open_zip_bytes(bytes);
+  ASSERT_TRUE(package);
+  for (const std::size_t cap : {2u, 3u}) {
+    SharedStrings no_strings;
+    std::vector<bool> no_styles;
+    SheetContext context{&no_strings, &no_styles, false};
+    context.cells_cap = cap;
+    int cells = 0;
+    const bool read = read_sheet_cells(*package, "xl/worksheets/sheet1.xml", context,
+                                       [&](const SheetCell&) { ++cells; });
+    EXPECT_EQ(read, cap == 3) << cap;
+    EXPECT_EQ(cells, cap == 3 ? 3 : 0) << cap;
+  }
 }
 
 }  // namespace
