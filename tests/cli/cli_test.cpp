@@ -158,7 +158,7 @@ TEST(Cli, RefreshWritesTheNoticeToOutputAndTheDialogToErrors) {
   EXPECT_EQ(report.out, "");
   ASSERT_EQ(report.err.rfind("[870,500] 目录创建日期", 0), 0u) << report.err;
   EXPECT_NE(report.err.find("\\n已建立目录['C:/']\n"), std::string::npos) << report.err;
-  EXPECT_EQ(std::count(report.err.begin(), report.err.end(), '\n'), 1);
+  EXPECT_EQ(line_count(report.err), 1u);
 }
 
 TEST(Cli, FailureMessagesEndWithStatusOne) {
