@@ -3,6 +3,7 @@
 #include <tk.h>
 
 #include <cstdio>
+#include <new>
 
 #include "app/main_window.h"
 #include "app/tcl_call.h"
@@ -35,11 +36,15 @@ int main(int /*argc*/, char** argv) {
   }
   window->state.open_path = chazhao::open_with_default_handler;
 
-  // The index report's dialogs come one after the other before the event loop starts.
+  // The index report's dialogs come one after the other before the event loop starts. Like a
+  // command it may run out of memory (a huge damaged index file); the window starts anyway.
   {
     chazhao::CommandScope scope(window->ui);
     chazhao::take_early_read(window->state.kept_index, early_index);
-    chazhao::startup_report(window->state, window->ui);
+    try {
+      chazhao::startup_report(window->state, window->ui);
+    } catch (const std::bad_alloc&) {
+    }
   }
   Tk_MainLoop();
   return 0;

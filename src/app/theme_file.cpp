@@ -66,6 +66,20 @@ std::string read_theme_name() {
 }
 
 bool write_theme_name(std::string_view name) {
+  // A theme file that is there but may not be written keeps its content: replacing it by a
+  // rename would get round its permissions. One that may be written is replaced, and the new
+  // file keeps its permissions.
+  std::error_code error;
+  const std::filesystem::file_status former = std::filesystem::status(kThemeFileName, error);
+  const bool exists = !error && std::filesystem::exists(former);
+  if (exists) {
+    std::FILE* writable = std::fopen(kThemeFileName, "r+b");
+    if (writable == nullptr) {
+      return false;
+    }
+    std::fclose(writable);
+  }
+
   // A name of its own per process, so two windows saving at once never share a half-written file.
   const std::string temporary =
       std::string(kThemeFileName) + "." + std::to_string(::getpid()) + ".tmp";
@@ -79,7 +93,10 @@ bool write_theme_name(std::string_view name) {
   written = std::fflush(file) == 0 && written;
   written = std::fclose(file) == 0 && written;
 
-  std::error_code error;
+  if (written && exists) {
+    std::filesystem::permissions(temporary, former.permissions(), error);
+    written = !error;
+  }
   if (written) {
     std::filesystem::rename(temporary, kThemeFileName, error);
     if (!error) {

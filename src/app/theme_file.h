@@ -14,7 +14,8 @@ std::string read_theme_name();
 
 // Replaces the file's content with exactly `name` (no line break). The new content is
 // written beside the file and renamed over it, so a failed write leaves the former content
-// in place. False when the name could not be stored.
+// in place; the file keeps its permissions. A file that exists but cannot be opened for
+// writing is left as it is. False when the name could not be stored.
 bool write_theme_name(std::string_view name);
 
 // The file holds text in the platform's default encoding; the program holds UTF-8.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,14 +27,19 @@ std::optional<long> whole_number(const std::string& text) {
 }
 
 // A command of the window: runs `body` unless the window is gone, with its own failure
-// scope, and gives Tcl an empty result.
+// scope, and gives Tcl an empty result. Running out of memory ends the command quietly like
+// any other failure: what it held is freed on the way out, and the window and the former
+// index stay.
 void add_command(Window& window, std::string_view name,
                  std::function<void(const std::vector<std::string>&)> body) {
   tcl_create_command(window.interp, name,
                      [&window, body = std::move(body)](const std::vector<std::string>& args) {
                        if (!window.ui.window_alive()) return std::string();
                        CommandScope scope(window.ui);
-                       body(args);
+                       try {
+                         body(args);
+                       } catch (const std::bad_alloc&) {
+                       }
                        return std::string();
                      });
 }

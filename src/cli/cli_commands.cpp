@@ -30,7 +30,7 @@ constexpr std::array<CategoryName, 10> category_names = {{
 
 const std::array<CliCommand, 5> commands = {{
     {"refresh", "Build the index of the --drive drives anew (as 刷新目录).", program1, false, false,
-     false, false, false},
+     false, false, "cannot write the index file 盘目录.pkl", false},
     {"report", "Report the index files of the working directory (as at start-up).", startup_report},
     {"find", "Search the index in CATEGORY for --query (as 查找文件).", program0, true, false,
      true},
@@ -39,7 +39,13 @@ const std::array<CliCommand, 5> commands = {{
     {"within",
      "Keep the lines of the results read from standard input that contain --query "
      "(as 结果中查找).",
-     program11, true, false, false, true, false},
+     program11,
+     true,
+     false,
+     false,
+     true,
+     {},
+     false},
 }};
 
 }  // namespace

@@ -20,7 +20,10 @@ struct CliCommand {
   bool takes_format = false;              // --format TEXT, else the format box's prompt text
   bool takes_category = false;            // positional CATEGORY
   bool reads_results_from_stdin = false;  // the results area's text comes from standard input
-  bool reads_index = true;                // reads the index file the start-up report read
+  // What it means when the command fails without a dialog: the window keeps that silence,
+  // the companion says it on standard error with the reason.
+  std::string_view silent_failure = {};
+  bool reads_index = true;  // reads the index file the start-up report read
 };
 
 std::span<const CliCommand> cli_commands();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "cli/terminal_text.h"
+
 namespace chazhao {
 
 namespace {
@@ -19,6 +21,13 @@ void write_all(int descriptor, std::string_view bytes) {
   }
 }
 
+// To a terminal, control characters are shown escaped; to a pipe or file, bytes go as they are.
+void write_shown(int descriptor, std::string_view bytes, bool to_terminal) {
+  if (!to_terminal) return write_all(descriptor, bytes);
+  escape_for_terminal(bytes,
+                      [descriptor](std::string_view piece) { write_all(descriptor, piece); });
+}
+
 std::string number_text(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", value);
@@ -28,7 +37,9 @@ std::string number_text(double value) {
 }  // namespace
 
 CliUi::CliUi(CliInput input)
-    : input_(std::move(input)), progress_to_terminal_(::isatty(STDERR_FILENO) == 1) {
+    : input_(std::move(input)),
+      output_to_terminal_(::isatty(STDOUT_FILENO) == 1),
+      errors_to_terminal_(::isatty(STDERR_FILENO) == 1) {
   pending_.reserve(flush_threshold_bytes + 4096);
 }
 
@@ -38,8 +49,15 @@ CliUi::~CliUi() {
 }
 
 void CliUi::flush() {
-  write_all(STDOUT_FILENO, pending_);
+  write_shown(STDOUT_FILENO, pending_, output_to_terminal_);
   pending_.clear();
+}
+
+void CliUi::write_error_line(std::string_view line) {
+  flush();
+  stop_progress();
+  write_shown(STDERR_FILENO, line, errors_to_terminal_);
+  write_all(STDERR_FILENO, "\n");
 }
 
 void CliUi::write_soon(std::string_view text) {
@@ -49,6 +67,7 @@ void CliUi::write_soon(std::string_view text) {
 
 void CliUi::show_dialog(std::string_view text, int x, int y) {
   if (swallow_dialogs) return;
+  ++dialogs_shown;
   flush();
   std::string line = "[" + std::to_string(x) + "," + std::to_string(y) + "] ";
   for (char c : text) {
@@ -59,7 +78,7 @@ void CliUi::show_dialog(std::string_view text, int x, int y) {
     }
   }
   line += '\n';
-  write_all(STDERR_FILENO, line);
+  write_shown(STDERR_FILENO, line, errors_to_terminal_);
 }
 
 void CliUi::clear_results() {
@@ -88,7 +107,7 @@ void CliUi::set_progress_maximum(double maximum) {
 }
 
 void CliUi::set_progress_value(double value) {
-  if (!progress_to_terminal_) return;
+  if (!errors_to_terminal_) return;
   flush();
   write_all(STDERR_FILENO,
             "\r" + number_text(value) + "/" + number_text(progress_maximum_) + "\x1b[K");

@@ -18,7 +18,9 @@ struct CliInput {
 
 // The window as text: the results area goes to standard output exactly as it is written,
 // each dialog to standard error as one line "[x,y] text" (a line break inside written as
-// \n), and the progress bar to standard error only when that is a terminal.
+// \n), and the progress bar to standard error only when that is a terminal. Where standard
+// output or standard error is a terminal, control characters in what goes there are shown
+// escaped (see terminal_text.h); piped, every byte stays as it is.
 class CliUi : public Ui {
  public:
   explicit CliUi(CliInput input);
@@ -28,10 +30,16 @@ class CliUi : public Ui {
 
   // While set, dialogs are swallowed (the start-up report that fills panll runs silently).
   bool swallow_dialogs = false;
+  // Dialogs shown (not swallowed) so far.
+  std::size_t dialogs_shown = 0;
 
   // Writes what the results area has received so far; also done before every dialog and at
   // the end, so standard output and standard error keep their order on one terminal.
   void flush();
+
+  // One line of the companion's own on standard error (after what is pending on standard
+  // output). Allocates nothing, so it can tell that memory ran out.
+  void write_error_line(std::string_view line);
 
   void show_dialog(std::string_view text, int x, int y) override;
   void clear_results() override;
@@ -54,7 +62,8 @@ class CliUi : public Ui {
 
   CliInput input_;
   std::string pending_;
-  bool progress_to_terminal_ = false;
+  bool output_to_terminal_ = false;
+  bool errors_to_terminal_ = false;
   bool progress_shown_ = false;
   double progress_maximum_ = 0;
 };

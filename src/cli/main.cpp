@@ -2,8 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
+#include <new>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_ui.h"
@@ -17,13 +21,16 @@ using namespace chazhao;
 
 constexpr int exit_bad_usage = 2;
 
+constexpr const char* out_of_memory = "chazhao-cli: out of memory";
+
 constexpr const char* description =
     "文件查找 from the command line: runs the same commands as the window's buttons.\n"
     "The results area goes to standard output; each dialog goes to standard error as one\n"
     "line \"[x,y] text\". Every run first reads the index files of the working directory\n"
     "silently, as the window does at start-up.\n"
-    "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message,\n"
-    "2 for bad usage.";
+    "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message\n"
+    "(or could not write the index, or ran out of memory: one line on standard error says\n"
+    "which), 2 for bad usage. To a terminal, control characters are shown escaped.";
 
 std::string footer() {
   return "Drives: the links c:, d:, ... in $XDG_CONFIG_HOME/chazhao/drives/ (default\n"
@@ -134,13 +141,36 @@ int main(int argc, char** argv) {
   }
   if (query) input.query = *query;
   if (format) input.format = *format;
-  if (chosen->reads_results_from_stdin) input.results = read_standard_input();
+  if (chosen->reads_results_from_stdin) {
+    try {
+      input.results = read_standard_input();
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%s\n", out_of_memory);
+      return 1;
+    }
+  }
 
   CliUi ui(std::move(input));
   ui.swallow_dialogs = true;
-  startup_report(state, ui);
+  try {
+    startup_report(state, ui);
+  } catch (const std::bad_alloc&) {
+    // As in the window, the report ends and the command still runs.
+  }
   ui.swallow_dialogs = false;
-  const Outcome outcome = chosen->run(state, ui);
-  ui.flush();
-  return outcome == Outcome::completed ? 0 : 1;
+  try {
+    errno = 0;
+    const Outcome outcome = chosen->run(state, ui);
+    const int error = errno;
+    if (outcome == Outcome::failed && !chosen->silent_failure.empty() && ui.dialogs_shown == 0) {
+      std::string line = "chazhao-cli: " + std::string(chosen->silent_failure);
+      if (error != 0) line += std::string(": ") + std::strerror(error);
+      ui.write_error_line(line);
+    }
+    ui.flush();
+    return outcome == Outcome::completed ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    ui.write_error_line(out_of_memory);
+    return 1;
+  }
 }

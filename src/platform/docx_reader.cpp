@@ -121,8 +121,8 @@ bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_p
   DocxRead read;
   read.on_paragraph = &on_paragraph;
   XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
-  XML_SetCharacterDataHandler(parser.get(), on_characters);
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
+  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
   return parse_zip_part(*package, *main, parser.get()) && read.saw_document;
 }
 

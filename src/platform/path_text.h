@@ -11,8 +11,9 @@ namespace chazhao {
 // its three-byte form. These convert at the program's edges.
 
 // A Linux file name's bytes to program text: bytes that are not valid UTF-8 become
-// U+DC80..U+DCFF one by one, a backslash (which Windows paths use as a separator) becomes
-// U+DC5C; everything else stays as it is.
+// U+DC80..U+DCFF one by one; the bytes that Windows forbids in names keep its model the same
+// way: a backslash (which Windows paths use as a separator) becomes U+DC5C and a control byte
+// 0x01..0x1F becomes U+DC01..U+DC1F. Everything else stays as it is.
 std::string name_from_bytes(std::string_view bytes);
 // The inverse: program text back to the exact bytes of the name.
 std::string bytes_from_name(std::string_view name);

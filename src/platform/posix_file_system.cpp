@@ -6,17 +6,18 @@
 
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "platform/posix_deep_path.h"
 
 namespace chazhao {
 
 bool exists_as_file_or_folder(const std::filesystem::path& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return stat_deep(path, info);
 }
 
 bool is_existing_regular_file(const std::filesystem::path& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return stat_deep(path, info) && S_ISREG(info.st_mode);
 }
 
 std::optional<std::string> modification_time_text(const std::filesystem::path& path) {

@@ -19,6 +19,8 @@ std::optional<fs::path> real_path_of(std::string_view record_path) {
       record_path[1] != ':' || record_path[2] != '/') {
     return std::nullopt;
   }
+  // No name holds NUL: such a path does not exist, and cut at the NUL it would name another.
+  if (record_path.find('\0') != std::string_view::npos) return std::nullopt;
   auto path = drive_folder(record_path[0]);
   if (!path) return std::nullopt;
   std::size_t pos = 3;

@@ -8,7 +8,8 @@ namespace chazhao {
 namespace {
 
 // A raw byte that cannot stay as it is becomes U+DC00 + byte, kept in the three-byte form
-// of that surrogate: ED B0..B3 xx. Only bytes 0x5C and 0x80..0xFF are ever escaped.
+// of that surrogate: ED B0..B3 xx. Only the bytes 0x01..0x1F, 0x5C and 0x80..0xFF are ever
+// escaped.
 void append_escaped_byte(std::string& out, unsigned char byte) {
   const std::uint32_t code = 0xDC00u + byte;
   out += static_cast<char>(0xE0 | (code >> 12));
@@ -23,9 +24,16 @@ bool is_surrogate_form(std::string_view bytes, std::size_t pos) {
          static_cast<unsigned char>(bytes[pos + 1]) >= 0xA0;
 }
 
+// Windows forbids the backslash (its separator) and the control characters in names; keeping
+// them out of program text keeps every result one line that opens what it shows.
+bool is_escaped_ascii(unsigned char byte) {
+  return byte == '\\' || (byte >= 0x01 && byte <= 0x1F);
+}
+
 bool needs_no_escape(std::string_view bytes) {
   for (char c : bytes) {
-    if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) return false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_escaped_ascii(byte) || byte >= 0x80) return false;
   }
   return true;
 }
@@ -40,7 +48,7 @@ std::string name_from_bytes(std::string_view bytes) {
   while (pos < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[pos]);
     if (byte < 0x80) {
-      if (byte == '\\') {
+      if (is_escaped_ascii(byte)) {
         append_escaped_byte(out, byte);
       } else {
         out += static_cast<char>(byte);
@@ -70,14 +78,13 @@ std::string bytes_from_name(std::string_view name) {
       const auto second = static_cast<unsigned char>(name[pos + 1]);
       const auto third = static_cast<unsigned char>(name[pos + 2]);
       const bool continuation = (third & 0xC0) == 0x80;
-      // ED B2 80 .. ED B3 BF: the escaped bytes 0x80..0xFF; ED B1 9C: the escaped backslash.
-      if (continuation && (second == 0xB2 || second == 0xB3)) {
+      // ED B2 80 .. ED B3 BF: the escaped bytes 0x80..0xFF; ED B1 9C: the escaped backslash;
+      // ED B0 81 .. ED B0 9F: the escaped control bytes.
+      const bool high_byte = continuation && (second == 0xB2 || second == 0xB3);
+      const bool backslash = second == 0xB1 && third == 0x9C;
+      const bool control_byte = second == 0xB0 && third >= 0x81 && third <= 0x9F;
+      if (high_byte || backslash || control_byte) {
         out += static_cast<char>(((second & 0x03) << 6) | (third & 0x3F));
-        pos += 3;
-        continue;
-      }
-      if (second == 0xB1 && third == 0x9C) {
-        out += '\\';
         pos += 3;
         continue;
       }

@@ -23,6 +23,8 @@ std::optional<fs::path> real_path_of(std::string_view record_path) {
       record_path[1] != ':' || record_path[2] != '/') {
     return std::nullopt;
   }
+  // No name holds NUL: such a path does not exist, and cut at the NUL it would name another.
+  if (record_path.find('\0') != std::string_view::npos) return std::nullopt;
   if (!drive_exists(record_path[0])) return std::nullopt;
   std::wstring path{static_cast<wchar_t>(record_path[0]), L':', L'\\'};
   std::size_t pos = 3;

@@ -1,7 +1,9 @@
 #include "platform/xlsx_reader.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/xlsx_shared_strings.h"
@@ -14,10 +16,21 @@
 namespace chazhao {
 namespace {
 
+bool names_a_part_twice(const Workbook& workbook) {
+  std::unordered_set<std::string_view> parts;
+  for (const WorkbookSheet& sheet : workbook.sheets) {
+    if (sheet.part && !parts.insert(*sheet.part).second) return true;
+  }
+  return false;
+}
+
 bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) {
   if (!package) return false;
   const auto workbook = read_workbook(*package);
   if (!workbook) return false;
+  // A part named by two sheets would be inflated and parsed once for each of them: a small
+  // file could then cost hours. No office program writes one.
+  if (names_a_part_twice(*workbook)) return false;
 
   SharedStrings shared_strings;
   if (workbook->shared_strings_part) {
@@ -31,12 +44,15 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
     if (!read) return false;
     date_styles = std::move(*read);
   }
-  const SheetContext context{&shared_strings, &date_styles, workbook->date1904};
+  SheetContext context{&shared_strings, &date_styles, workbook->date1904};
 
+  std::size_t cells = 0;
   std::string address;
   for (const WorkbookSheet& sheet : workbook->sheets) {
     if (!sheet.part) return false;
+    context.cells_cap = std::min(sheet_cells_cap, workbook_cells_cap - cells);
     const bool read = read_sheet_cells(*package, *sheet.part, context, [&](const SheetCell& cell) {
+      ++cells;
       address = cell_address(cell.row, cell.column);
       on_cell(XlsxCell{sheet.name, address, cell.text});
     });

@@ -70,8 +70,8 @@ std::optional<SharedStrings> read_shared_strings(const ZipPackage& package, std:
   if (!parser) return std::nullopt;
   StringsRead read;
   XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
-  XML_SetCharacterDataHandler(parser.get(), on_characters);
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
+  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
   if (!parse_zip_part(package, part, parser.get())) return std::nullopt;
   return std::move(read.strings);
 }

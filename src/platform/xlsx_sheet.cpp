@@ -179,7 +179,7 @@ bool finish_cell(SheetRead& read) {
   if (!cell_text(read, shared, shared_index)) return false;
   if (!shared && read.scratch.empty()) return true;  // an empty cell is no cell
   if (shared && read.context->shared_strings->at(shared_index).empty()) return true;
-  if (read.cells.size() >= sheet_cells_cap) return false;
+  if (read.cells.size() >= read.context->cells_cap) return false;
   if (read.text.size() + read.scratch.size() > sheet_text_cap_bytes) return false;
   if (!read.cells.empty()) {
     const BufferedCell& last = read.cells.back();
@@ -289,8 +289,8 @@ bool read_sheet_cells(const ZipPackage& package, std::string_view part, const Sh
   SheetRead read;
   read.context = &context;
   XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
-  XML_SetCharacterDataHandler(parser.get(), on_characters);
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
+  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
   if (!parse_zip_part(package, part, parser.get())) return false;
 
   if (read.out_of_order) {

@@ -61,7 +61,7 @@ std::optional<std::vector<bool>> read_date_styles(const ZipPackage& package,
   if (!parser) return std::nullopt;
   StylesRead read;
   XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
   if (!parse_zip_part(package, part, parser.get())) return std::nullopt;
   std::vector<bool> is_date;
   is_date.reserve(read.xf_formats.size());

@@ -81,7 +81,7 @@ std::optional<Workbook> read_workbook(const ZipPackage& package) {
   if (!parser) return std::nullopt;
   WorkbookRead read;
   XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
   if (!parse_zip_part(package, *main, parser.get()) || !read.saw_workbook) return std::nullopt;
 
   std::unordered_map<std::string_view, const PartRelationship*> by_id;

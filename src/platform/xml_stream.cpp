@@ -39,7 +39,7 @@ void stop_xml_parser(XML_Parser parser) {
 
 bool parse_zip_part(const ZipPackage& package, std::string_view name, XML_Parser parser) {
   // Each chunk is inflated straight into expat's own buffer: no copy in between.
-  return stream_zip_part(
+  const bool parsed = stream_zip_part(
       package, name,
       [&](std::size_t wanted) {
         return static_cast<char*>(XML_GetBuffer(parser, static_cast<int>(wanted)));
@@ -48,6 +48,10 @@ bool parse_zip_part(const ZipPackage& package, std::string_view name, XML_Parser
         return XML_ParseBuffer(parser, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) ==
                XML_STATUS_OK;
       });
+  if (XML_GetUserData(parser) == nullptr || XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+    throw std::bad_alloc();
+  }
+  return parsed;
 }
 
 }  // namespace chazhao

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "platform/zip_package.h"
@@ -33,7 +34,34 @@ XmlParserPtr make_xml_parser();
 void stop_xml_parser(XML_Parser parser);
 
 // Streams one zip part through the parser in large chunks. False when the part cannot be read,
-// the XML is not well formed, a DOCTYPE appears, or a handler stopped the parser.
+// the XML is not well formed, a DOCTYPE appears, or a handler stopped the parser. Throws
+// std::bad_alloc when a handler ran out of memory (see xml_guarded).
 bool parse_zip_part(const ZipPackage& package, std::string_view name, XML_Parser parser);
+
+// Handlers run inside expat, which is C: no exception may cross it. A handler registered as
+// xml_guarded<handler> that runs out of memory stops the parser and marks it by clearing its
+// user data (no handler runs after that); parse_zip_part then throws the failure again on our
+// side of expat. Any other exception of a handler is a failed read.
+template <auto handler>
+struct XmlGuard;
+
+template <typename... Args, void (*handler)(void*, Args...)>
+struct XmlGuard<handler> {
+  static void call(void* user, Args... args) noexcept {
+    const auto parser = static_cast<XML_Parser>(user);
+    if (XML_GetUserData(parser) == nullptr) return;
+    try {
+      handler(user, args...);
+    } catch (const std::bad_alloc&) {
+      XML_SetUserData(parser, nullptr);
+      XML_StopParser(parser, XML_FALSE);
+    } catch (...) {
+      XML_StopParser(parser, XML_FALSE);
+    }
+  }
+};
+
+template <auto handler>
+inline constexpr auto xml_guarded = &XmlGuard<handler>::call;
 
 }  // namespace chazhao

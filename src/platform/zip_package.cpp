@@ -2,7 +2,16 @@
 
 #include <zip.h>
 
+#include <cstdio>
 #include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix_deep_path.h"
+#endif
 
 namespace chazhao {
 namespace {
@@ -35,17 +44,36 @@ struct PartFile {
 
 }  // namespace
 
+#ifdef _WIN32
 std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file) {
   zip_error_t error;
   zip_error_init(&error);
-#ifdef _WIN32
   zip_source_t* source = zip_source_win32w_create(file.c_str(), 0, -1, &error);
-#else
-  zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
-#endif
   zip_error_fini(&error);
   return package_from_source(source);
 }
+#else
+std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file) {
+  // Opened by the program itself: also below the system's path limit, and without blocking
+  // on a pipe that bears an office file's name.
+  const int fd = open_deep(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::FILE* stream = nullptr;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      (stream = ::fdopen(fd, "rb")) == nullptr) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  // The source owns the stream from here and closes it when it is freed.
+  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+  zip_error_fini(&error);
+  if (source == nullptr) std::fclose(stream);
+  return package_from_source(source);
+}
+#endif
 
 std::optional<ZipPackage> open_zip_bytes(std::span<const char> bytes) {
   zip_error_t error;
@@ -85,7 +113,10 @@ bool stream_zip_part(const ZipPackage& package, std::string_view name, const Zip
     const zip_int64_t got = zip_fread(part.file, target, zip_chunk_bytes);
     if (got < 0) return false;
     inflated += static_cast<std::uint64_t>(got);
-    if (inflated > zip_part_cap_bytes) return false;
+    package.inflated_bytes += static_cast<std::uint64_t>(got);
+    if (inflated > zip_part_cap_bytes || package.inflated_bytes > zip_package_cap_bytes) {
+      return false;
+    }
     if (inflated > zip_ratio_floor_bytes && inflated / zip_ratio_cap > compressed) return false;
     const bool last = got == 0;
     if (!chunk(static_cast<std::size_t>(got), last)) return false;

@@ -17,6 +17,9 @@ namespace chazhao {
 // memory stays bounded whatever the file's size.
 struct ZipPackage {
   std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
+  // What all parts read so far have inflated to: the work on one file is bounded, however
+  // often its parts are read. Counting is not a change of the package, hence mutable.
+  mutable std::uint64_t inflated_bytes = 0;
 };
 
 // Limits on one inflated part. A part larger than the cap, or one that grows beyond the ratio
@@ -24,6 +27,8 @@ struct ZipPackage {
 inline constexpr std::uint64_t zip_part_cap_bytes = 256ull << 20;
 inline constexpr std::uint64_t zip_ratio_floor_bytes = 8ull << 20;
 inline constexpr std::uint64_t zip_ratio_cap = 200;
+// Limit on all the parts of one package inflated together.
+inline constexpr std::uint64_t zip_package_cap_bytes = 1ull << 30;
 // Parts are handed on in pieces of this size.
 inline constexpr std::size_t zip_chunk_bytes = 64 << 10;
 
@@ -43,7 +48,8 @@ using ZipBufferFn = std::function<char*(std::size_t wanted)>;
 using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
 
 // Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
-// inflate error), beyond the limits above, or when the consumer stopped.
+// inflate error), beyond the limits above (the package's own included), or when the consumer
+// stopped.
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
                      const ZipChunkFn& chunk);
 

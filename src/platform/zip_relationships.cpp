@@ -99,7 +99,7 @@ std::optional<std::vector<PartRelationship>> read_relationships(const ZipPackage
   if (!parser) return std::nullopt;
   RelationshipsRead read{std::string(source_part), {}};
   XML_SetUserData(parser.get(), &read);
-  XML_SetStartElementHandler(parser.get(), on_relationship);
+  XML_SetStartElementHandler(parser.get(), xml_guarded<on_relationship>);
   if (!parse_zip_part(package, rels, parser.get())) return std::nullopt;
   return std::move(read.relationships);
 }

@@ -1,9 +1,7 @@
 #include "results/results_area.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "messages/messages.h"
+#include "platform/file_system.h"
 #include "platform/path_shape.h"
 
 namespace chazhao {
@@ -14,8 +12,8 @@ void clear_text(Ui& ui) {
 
 void open_file(AppState& state, Ui& ui, std::string_view file_path) {
   const auto real = real_path_of(file_path);
-  std::error_code error;
-  if (real && std::filesystem::exists(*real, error) && !error) {
+  // The desktop's opener gets the path as it is, however deep it lies.
+  if (real && exists_as_file_or_folder(*real)) {
     if (state.open_path) state.open_path(*real);
     return;
   }

@@ -7,21 +7,12 @@
 #include "platform/path_shape.h"
 #include "platform/xlsx_reader.h"
 #include "search/commands.h"
+#include "search/content_results.h"
 #include "search/preamble.h"
 #include "search/text_match.h"
 
 namespace chazhao {
 namespace {
-
-// One result of a content search: the file (shown and opened from the path line), where in
-// it, and what it holds there.
-struct ContentRecord {
-  std::string text;
-  std::string path;
-  std::string sheet;
-  std::string danyuan;
-  std::string neirong;
-};
 
 // The candidates of a content search: names with the extension whose name holds no "$" (the
 // office programs' lock files are named ~$...), in index order.
@@ -63,21 +54,22 @@ Outcome program6(AppState& state, Ui& ui) {
   const std::string& words = preamble->words;
   const std::vector<std::string> docx_list = candidates_of(*preamble, ".docx");
 
-  std::vector<ContentRecord> links;
+  ContentResults links;
   const bool open = scan_candidates(
       ui, docx_list, [&](const std::string& candidate, const std::filesystem::path& file) {
         return read_docx_file(file, [&](std::string_view paragraph) {
           if (!contains_lowercased(paragraph, words)) return;
-          links.push_back({candidate, candidate, {}, {}, std::string(paragraph)});
+          add_content_result(links, candidate, {}, {}, paragraph);
         });
       });
   if (!open) return Outcome::completed;
-  const std::size_t k = links.size();
+  const std::size_t k = links.results.size();
 
   if (k == 0) tanchaung(ui, 5);
-  for (const ContentRecord& record : links) {
-    ui.append_path_link(record.text);
-    ui.append_text(record.neirong);
+  for (std::size_t i = 0; i < k; ++i) {
+    const ContentResultView record = content_result(links, i);
+    ui.append_path_link(record.file);
+    ui.append_text(record.text);
     ui.append_text("\n");
   }
   // The bar keeps the number of the last document: it stays full.
@@ -92,23 +84,26 @@ Outcome program7(AppState& state, Ui& ui) {
   const std::string& words = preamble->words;
   const std::vector<std::string> xlsx_list = candidates_of(*preamble, ".xlsx");
 
-  std::vector<ContentRecord> links;
+  ContentResults links;
   const bool open = scan_candidates(
       ui, xlsx_list, [&](const std::string& candidate, const std::filesystem::path& file) {
         return read_xlsx_file(file, [&](const XlsxCell& cell) {
           if (!contains_lowercased(cell.text, words)) return;
-          links.push_back({candidate, candidate, std::string(cell.sheet), std::string(cell.address),
-                           std::string(cell.text)});
+          add_content_result(links, candidate, cell.sheet, cell.address, cell.text);
         });
       });
   if (!open) return Outcome::completed;
-  const std::size_t k = links.size();
+  const std::size_t k = links.results.size();
 
   if (k == 0) tanchaung(ui, 5);
-  for (const ContentRecord& record : links) {
-    ui.append_path_link(record.text);
-    ui.append_text(record.sheet + record.danyuan + "\n");
-    ui.append_text(record.neirong + "\n");
+  std::string line;
+  for (std::size_t i = 0; i < k; ++i) {
+    const ContentResultView record = content_result(links, i);
+    ui.append_path_link(record.file);
+    line.assign(record.sheet).append(record.address).append("\n");
+    ui.append_text(line);
+    line.assign(record.text).append("\n");
+    ui.append_text(line);
   }
   ui.stop_progress();
   if (k == 0) return Outcome::failed;

@@ -1,20 +1,28 @@
 #include "app/theme_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "builder/child_process.h"
 #include "scratch_folder.h"
 
 namespace chazhao {
 namespace {
 
+using testing::child_cannot_run;
 using testing::folder_listing;
 using testing::FullDisk;
 using testing::read_file;
+using testing::run_in_child;
 using testing::ScratchFolder;
 using testing::write_file;
+namespace fs = std::filesystem;
+
+// The user id and group id of nobody on Debian.
+constexpr uid_t nobody = 65534;
 
 enum class Entry { missing, file, folder };
 
@@ -81,6 +89,38 @@ TEST(WriteThemeName, FolderInTheWayIsLeftAlone) {
   EXPECT_FALSE(write_theme_name("ember"));
   EXPECT_EQ(read_file("zhuti.txt/keep"), "x");
   EXPECT_EQ(folder_listing(), "zhuti.txt ");
+}
+
+TEST(WriteThemeName, ReplacedFileKeepsItsPermissions) {
+  ScratchFolder folder;
+  write_file("zhuti.txt", "ember");
+  const auto kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions("zhuti.txt", kept);
+  ASSERT_TRUE(write_theme_name("nightfall"));
+  EXPECT_EQ(read_file("zhuti.txt"), "nightfall");
+  EXPECT_EQ(fs::status("zhuti.txt").permissions(), kept);
+}
+
+TEST(WriteThemeName, ReadOnlyFileKeepsItsContent) {
+  ScratchFolder folder;
+  write_file("zhuti.txt", "ember");
+  fs::permissions("zhuti.txt", fs::perms::owner_read | fs::perms::group_read);
+  // Permissions do not bind the superuser: the check runs as nobody, in a folder that nobody
+  // owns, so that a rename over the file would succeed where a write into it may not.
+  const int status = run_in_child([&] {
+    if (::geteuid() == 0) {
+      if (::chown(folder.path.c_str(), nobody, nobody) != 0 || ::setgid(nobody) != 0 ||
+          ::setuid(nobody) != 0) {
+        ::_exit(child_cannot_run);
+      }
+    }
+    return !write_theme_name("nightfall");
+  });
+  if (status == child_cannot_run) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file("zhuti.txt"), "ember");
+  EXPECT_EQ(folder_listing(), "zhuti.txt ");
+  EXPECT_EQ(fs::status("zhuti.txt").permissions(), fs::perms::owner_read | fs::perms::group_read);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
+#include "content/office_files.h"
 #include "index/index_file.h"
 #include "platform/scratch_folder.h"
 
@@ -19,10 +25,46 @@ using testing::ScratchFolder;
 const std::string cli_program = CHAZHAO_BINARY_DIR "/src/cli/chazhao-cli";
 
 struct CliRun {
-  int status = -1;
+  int status = -1;  // -1 when the program did not exit on its own (a signal ended it)
   std::string out;
   std::string err;
 };
+
+// What the child is given besides its arguments.
+struct CliLimits {
+  rlim_t address_space_bytes = RLIM_INFINITY;
+  // A write that would grow a file beyond this fails, as on a full disk.
+  rlim_t file_size_bytes = RLIM_INFINITY;
+};
+
+void apply_limits(const CliLimits& limits) {
+  if (limits.address_space_bytes != RLIM_INFINITY) {
+    const rlimit memory{limits.address_space_bytes, limits.address_space_bytes};
+    if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
+  }
+  if (limits.file_size_bytes != RLIM_INFINITY) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{limits.file_size_bytes, limits.file_size_bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
+  }
+}
+
+std::vector<char*> argv_of(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(cli_program.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int exit_status_of(pid_t child) {
+  int status = 0;
+  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
+  return -1;
+}
+
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::string file_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -43,7 +85,8 @@ struct CliScene {
     map.add('c', trees.path / "c");
   }
 
-  CliRun run(const std::vector<std::string>& args, const std::string& input = "") const {
+  CliRun run(const std::vector<std::string>& args, const std::string& input = "",
+             const CliLimits& limits = {}) const {
     const auto in = streams.file("in", input);
     const auto out = streams.path / "out";
     const auto err = streams.path / "err";
@@ -54,19 +97,48 @@ struct CliScene {
       ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
       ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
       ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-      std::vector<char*> argv{const_cast<char*>(cli_program.c_str())};
-      for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(cli_program.c_str(), argv.data());
+      apply_limits(limits);
+      ::execv(cli_program.c_str(), argv_of(args).data());
       ::_exit(127);
     }
     CliRun result;
-    int status = 0;
-    if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-      result.status = WEXITSTATUS(status);
-    }
+    result.status = exit_status_of(child);
     result.out = file_text(out);
     result.err = file_text(err);
+    return result;
+  }
+
+  // Runs with standard output and standard error on one terminal (a pseudo-terminal that
+  // passes bytes as they are); returns what the terminal received.
+  CliRun run_on_terminal(const std::vector<std::string>& args, const std::string& input) const {
+    const auto in = streams.file("in", input);
+    int controller = -1;
+    int terminal = -1;
+    CliRun result;
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return result;
+    termios raw{};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(work.path.c_str()) != 0) ::_exit(127);
+      ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
+      ::dup2(terminal, STDOUT_FILENO);
+      ::dup2(terminal, STDERR_FILENO);
+      ::close(controller);
+      ::execv(cli_program.c_str(), argv_of(args).data());
+      ::_exit(127);
+    }
+    ::close(terminal);
+    char buffer[4096];
+    ssize_t got = 0;
+    // Ends with EIO once the child has closed its side.
+    while ((got = ::read(controller, buffer, sizeof buffer)) > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(controller);
+    result.status = exit_status_of(child);
     return result;
   }
 };
@@ -86,7 +158,7 @@ TEST(Cli, RefreshWritesTheNoticeToOutputAndTheDialogToErrors) {
   EXPECT_EQ(report.out, "");
   ASSERT_EQ(report.err.rfind("[870,500] 目录创建日期", 0), 0u) << report.err;
   EXPECT_NE(report.err.find("\\n已建立目录['C:/']\n"), std::string::npos) << report.err;
-  EXPECT_EQ(std::count(report.err.begin(), report.err.end(), '\n'), 1);
+  EXPECT_EQ(line_count(report.err), 1u);
 }
 
 TEST(Cli, FailureMessagesEndWithStatusOne) {
@@ -99,13 +171,125 @@ TEST(Cli, FailureMessagesEndWithStatusOne) {
   const CliRun no_index = scene.run({"report"});
   EXPECT_EQ(no_index.status, 1);
   EXPECT_EQ(no_index.err, "[870,500] 没有建立搜索目录\\n进入后请选择盘符后刷新目录!\n");
-
-  // Where the index belongs stands a folder with something in it: the write fails.
-  scene.work.file(std::string(index_file_name) + "/keep", "x");
-  const CliRun unwritable = scene.run({"-d", "C:", "refresh"});
-  EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "");
 }
+
+TEST(Cli, AnIndexThatCannotBeWrittenIsOneLineWithTheReason) {
+  const std::string line = "chazhao-cli: cannot write the index file 盘目录.pkl: ";
+  {
+    const CliScene scene;
+    // Where the index belongs stands a folder with something in it.
+    scene.work.file(std::string(index_file_name) + "/keep", "x");
+    const CliRun run = scene.run({"-d", "C:", "refresh"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "['C:/']目录建立中请等待......\n");
+    EXPECT_EQ(run.err, line + "Is a directory\n");
+  }
+  {
+    // A full disk: the former index stays.
+    const CliScene scene;
+    ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
+    const fs::path index = scene.work.path / std::string(index_file_name);
+    const std::string former = file_text(index);
+    // Enough new names that the index outgrows what the disk has left; the companion's own
+    // output stays far below it.
+    for (int i = 0; i < 300; ++i) scene.trees.file("c/new/file-" + std::to_string(i) + ".txt");
+    CliLimits full_disk;
+    full_disk.file_size_bytes = 4096;
+    const CliRun run = scene.run({"-d", "C:", "refresh"}, "", full_disk);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, line + "File too large\n");
+    EXPECT_EQ(file_text(index), former);
+  }
+}
+
+TEST(Cli, ControlCharactersAreShownEscapedOnATerminalAndPipedAsTheyAre) {
+  const CliScene scene;
+  // A name that would retitle and recolour the terminal, a tab, and the one-byte CSI U+009B.
+  const std::string lines =
+      "a\x1B]0;TITLE\x07\x1B[31mb\n"
+      "tab\there\n"
+      "csi \xC2\x9B"
+      "31m, 文件 stays";
+  const CliRun piped = scene.run({"within", "--query", ""}, lines);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, lines + "\n");
+
+  const CliRun shown = scene.run_on_terminal({"within", "--query", ""}, lines);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out,
+            "a\\033]0;TITLE\\a\\033[31mb\n"
+            "tab\\there\n"
+            "csi \\302\\23331m, 文件 stays\n"
+            "[870,500] 完成搜索,已找到3个内容。\n");
+}
+
+// An address-space limit makes allocations fail in the child alone. The sanitizers reserve
+// far more address space than any such limit allows, so these run in plain builds only.
+#if defined(__SANITIZE_ADDRESS__)
+#define CHAZHAO_NO_ADDRESS_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHAZHAO_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+
+#ifndef CHAZHAO_NO_ADDRESS_LIMIT
+
+CliLimits memory_limit(rlim_t megabytes) {
+  CliLimits limits;
+  limits.address_space_bytes = megabytes << 20;
+  return limits;
+}
+
+TEST(Cli, RunningOutOfMemoryEndsWithStatusOneAndOneLine) {
+  const CliScene scene;
+  {
+    // A damaged 1 GB index: the version bytes, then zeros (sparse, so it costs nothing).
+    const fs::path index = scene.work.path / std::string(index_file_name);
+    const int fd = ::open(index.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "\x80\x04", 2), 2);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+    ::close(fd);
+    const CliRun run = scene.run({"report"}, "", memory_limit(512));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(line_count(run.err), 1u) << run.err;
+    fs::remove(index);
+  }
+  {
+    // A small workbook whose results outgrow the limit: one 7 MB shared string in 100 cells.
+    std::string cells;
+    for (int column = 0; column < 100; ++column) cells += "<c t=\"s\"><v>0</v></c>";
+    testing::WorkbookSpec book;
+    book.shared_strings = "<si><t>" + std::string(7u << 20, 'x') + "</t></si>";
+    book.sheets = {{"S", "worksheets/sheet1.xml", "<row>" + cells + "</row>"}};
+    scene.trees.file("c/big.xlsx", testing::xlsx_of(book));
+    ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
+    const CliRun run = scene.run({"-d", "C:", "find", "spreadsheet-content", "--query", ""}, "",
+                                 memory_limit(256));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "chazhao-cli: out of memory\n");
+  }
+}
+
+TEST(Cli, AMillionEmptyParagraphsFitInLittleMemory) {
+  // Every paragraph is a result with an empty query: 1.3M of them from a few kilobytes.
+  const CliScene scene;
+  std::string body;
+  constexpr std::size_t paragraphs = 1300000;
+  body.reserve(paragraphs * 6);
+  for (std::size_t i = 0; i < paragraphs; ++i) body += "<w:p/>";
+  scene.trees.file("c/e.docx", testing::docx_of(body));
+  ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
+  const CliRun run =
+      scene.run({"-d", "C:", "find", "document-content", "--query", ""}, "", memory_limit(160));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(line_count(run.out), 2 * paragraphs);
+  EXPECT_EQ(run.err, "[870,500] 完成搜索,已找到1300000个内容。\n");
+}
+
+#endif
 
 TEST(Cli, SearchesListResultLinesAndWithinFiltersStandardInput) {
   const CliScene scene;

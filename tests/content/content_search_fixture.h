@@ -58,6 +58,9 @@ class ContentSearchTest : public ::testing::Test {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
+  // The folder that stands for C:.
+  const std::filesystem::path& drive_folder() const { return drive_; }
+
   void put_copy(const std::string& relative, const std::filesystem::path& source) {
     std::filesystem::copy_file(source, drive_ / relative);
   }

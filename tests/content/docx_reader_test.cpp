@@ -1,7 +1,9 @@
 #include "platform/docx_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,23 @@ TEST(DocxReader, ReadsFromAPath) {
   EXPECT_EQ(paragraphs, std::vector<std::string>{"on disk"});
   std::filesystem::remove(file);
   EXPECT_FALSE(read_docx_file(file, [](std::string_view) {}));
+#ifndef _WIN32
+  // A pipe bearing the name is no document, and opening it must not wait for a writer.
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_FALSE(read_docx_file(file, [](std::string_view) {}));
+  std::filesystem::remove(file);
+#endif
+}
+
+TEST(DocxReader, RunningOutOfMemoryInAParagraphHandlerReachesTheCaller) {
+  // The handler runs inside the XML parser; the failure must come out on this side of it.
+  int calls = 0;
+  const auto fail_second = [&](std::string_view) {
+    if (++calls == 2) throw std::bad_alloc();
+  };
+  const std::string bytes = docx_of(p(r("one")) + p(r("two")) + p(r("three")));
+  EXPECT_THROW(read_docx_bytes(bytes, fail_second), std::bad_alloc);
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

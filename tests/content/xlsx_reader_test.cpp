@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "office_files.h"
+#include "platform/xlsx_sheet.h"
+#include "platform/zip_package.h"
 
 namespace chazhao::testing {
 namespace {
@@ -46,28 +48,28 @@ TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
   shape.shared_strings = shared_strings;
   shape.styles = styles;
   shape.sheets = {{"Data", "worksheets/sheet1.xml",
-                  "<row r=\"1\">"
-                  "<c r=\"A1\" t=\"s\"><v>0</v></c>"
-                  "<c r=\"B1\" t=\"s\"><v>1</v></c>"
-                  "<c r=\"C1\" t=\"s\"><v>2</v></c>"
-                  "<c r=\"D1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
-                  "<c r=\"E1\"><v>3120</v></c>"
-                  "<c r=\"F1\"><v>0.1</v></c>"
-                  "<c r=\"G1\"><v>1.0000000000000001E-5</v></c>"
-                  "<c r=\"H1\" t=\"n\"><v>0</v></c>"
-                  "</row><row r=\"2\">"
-                  "<c r=\"A2\" s=\"1\"><v>45000.5</v></c>"
-                  "<c r=\"B2\" s=\"2\"><v>45000.75</v></c>"
-                  "<c r=\"C2\" s=\"3\"><v>45000.5</v></c>"
-                  "<c r=\"D2\" s=\"4\"><v>2</v></c>"
-                  "<c r=\"E2\" t=\"b\"><v>1</v></c>"
-                  "<c r=\"F2\" t=\"b\"><v>0</v></c>"
-                  "<c r=\"G2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
-                  "<c r=\"H2\"><f>SUM(E1:F1)</f><v>3120.1</v></c>"
-                  "<c r=\"I2\" t=\"str\"><f>A1&amp;\"!\"</f><v>plain!</v></c>"
-                  "<c r=\"J2\"><f>SUM(E1:F1)</f></c>"
-                  "<c r=\"K2\" t=\"d\"><v>2024-02-29T13:14:15</v></c>"
-                  "</row>"}};
+                   "<row r=\"1\">"
+                   "<c r=\"A1\" t=\"s\"><v>0</v></c>"
+                   "<c r=\"B1\" t=\"s\"><v>1</v></c>"
+                   "<c r=\"C1\" t=\"s\"><v>2</v></c>"
+                   "<c r=\"D1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+                   "<c r=\"E1\"><v>3120</v></c>"
+                   "<c r=\"F1\"><v>0.1</v></c>"
+                   "<c r=\"G1\"><v>1.0000000000000001E-5</v></c>"
+                   "<c r=\"H1\" t=\"n\"><v>0</v></c>"
+                   "</row><row r=\"2\">"
+                   "<c r=\"A2\" s=\"1\"><v>45000.5</v></c>"
+                   "<c r=\"B2\" s=\"2\"><v>45000.75</v></c>"
+                   "<c r=\"C2\" s=\"3\"><v>45000.5</v></c>"
+                   "<c r=\"D2\" s=\"4\"><v>2</v></c>"
+                   "<c r=\"E2\" t=\"b\"><v>1</v></c>"
+                   "<c r=\"F2\" t=\"b\"><v>0</v></c>"
+                   "<c r=\"G2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                   "<c r=\"H2\"><f>SUM(E1:F1)</f><v>3120.1</v></c>"
+                   "<c r=\"I2\" t=\"str\"><f>A1&amp;\"!\"</f><v>plain!</v></c>"
+                   "<c r=\"J2\"><f>SUM(E1:F1)</f></c>"
+                   "<c r=\"K2\" t=\"d\"><v>2024-02-29T13:14:15</v></c>"
+                   "</row>"}};
   const XlsxRun run = read_bytes(xlsx_of(shape));
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.cells,
@@ -92,10 +94,10 @@ TEST(XlsxReader, CellsComeRowByRowLeftToRightWhateverTheFileOrder) {
   WorkbookSpec shape;
   // A row or cell without r follows the one before it.
   shape.sheets = {{"S", "worksheets/sheet1.xml",
-                  "<row r=\"4\"><c r=\"B4\"><v>6</v></c><c r=\"A4\"><v>5</v></c></row>"
-                  "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c></row>"
-                  "<row><c><v>7</v></c><c><v>8</v></c><c r=\"E2\"><v>9</v></c><c><v>10</v></c>"
-                  "</row>"}};
+                   "<row r=\"4\"><c r=\"B4\"><v>6</v></c><c r=\"A4\"><v>5</v></c></row>"
+                   "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c></row>"
+                   "<row><c><v>7</v></c><c><v>8</v></c><c r=\"E2\"><v>9</v></c><c><v>10</v></c>"
+                   "</row>"}};
   EXPECT_EQ(read_bytes(xlsx_of(shape)).cells,
             (std::vector<std::string>{"SA1 1", "SC1 3", "SA2 7", "SB2 8", "SE2 9", "SF2 10",
                                       "SA4 5", "SB4 6"}));
@@ -152,6 +154,17 @@ TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
   ASSERT_TRUE(read_bytes(zip_of(styled)).ok);
   WorkbookSpec outside = shape;
   outside.sheets[0].part = "../../evil.xml";
+  // Two sheets naming one part, however the target is spelled: each would inflate it again.
+  WorkbookSpec two_sheets;
+  two_sheets.sheets = {{"A", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
+                       {"B", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
+  const Parts two_parts = xlsx_parts(two_sheets);
+  ASSERT_TRUE(read_bytes(zip_of(two_parts)).ok);
+  const auto sharing = [&](const char* second_target) {
+    return zip_of(with_part(two_parts, "xl/_rels/workbook.xml.rels",
+                            replaced(part_text(two_parts, "xl/_rels/workbook.xml.rels"),
+                                     "Target=\"worksheets/sheet2.xml\"", second_target)));
+  };
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"not a zip", "PK but not really"},
       {"truncated", good.substr(0, good.size() - 30)},
@@ -178,20 +191,45 @@ TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
                             "\"><sheetData><row><c r=\"XFE1\"><v>1</v></c></row></sheetData>"
                             "</worksheet>"))},
       {"workbook part missing", zip_of({{"_rels/.rels", package_rels("xl/workbook.xml")}})},
+      {"two sheets share a part", sharing("Target=\"worksheets/sheet1.xml\"")},
+      {"two sheets share a part, spelled apart", sharing("Target=\"/xl/worksheets/./sheet1.xml\"")},
   };
   for (const auto& [what, bytes] : cases) {
     EXPECT_FALSE(read_bytes(bytes).ok) << what;
   }
+  // A refused workbook hands on nothing, not even the shared part's cells once.
+  EXPECT_TRUE(read_bytes(sharing("Target=\"worksheets/sheet1.xml\"")).cells.empty());
 }
 
 TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
   WorkbookSpec shape;
   shape.sheets = {{"Good", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
-                 {"Bad", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
+                  {"Bad", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
   const Parts parts = with_part(xlsx_parts(shape), "xl/worksheets/sheet2.xml", "<worksheet");
   const XlsxRun run = read_bytes(zip_of(parts));
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.cells, std::vector<std::string>{"GoodA1 1"});
+}
+
+TEST(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
+  // The workbook hands each sheet what is left of its whole-file cap of cells.
+  WorkbookSpec shape;
+  shape.sheets = {{"S", "worksheets/sheet1.xml",
+                   "<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>"}};
+  const std::string bytes = xlsx_of(shape);
+  const auto package = open_zip_bytes(bytes);
+  ASSERT_TRUE(package);
+  for (const std::size_t cap : {2u, 3u}) {
+    SharedStrings no_strings;
+    std::vector<bool> no_styles;
+    SheetContext context{&no_strings, &no_styles, false};
+    context.cells_cap = cap;
+    int cells = 0;
+    const bool read = read_sheet_cells(*package, "xl/worksheets/sheet1.xml", context,
+                                       [&](const SheetCell&) { ++cells; });
+    EXPECT_EQ(read, cap == 3) << cap;
+    EXPECT_EQ(cells, cap == 3 ? 3 : 0) << cap;
+  }
 }
 
 }  // namespace

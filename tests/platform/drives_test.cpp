@@ -59,6 +59,10 @@ TEST(PathShape, RecordAndResultPathsLeadIntoTheDriveFolder) {
       {"c:/x", std::nullopt},               // roots are upper case
       {"C:/a\\..\\..\\etc", std::nullopt},  // would leave the drive
       {"/tmp/x", std::nullopt},
+      {std::string("C:/real\0.docx", 13), std::nullopt},  // NUL never reaches the file system
+      {"C:/line\xED\xB0\x8A"
+       "break",
+       c / "line\nbreak"},
   };
   for (const auto& [record, real] : cases) EXPECT_EQ(real_path_of(record), real) << record;
 

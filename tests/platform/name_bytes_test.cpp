@@ -22,6 +22,13 @@ TEST(NameBytes, MapsEachBadByteAndTheBackslashToItsOwnSurrogate) {
       {"a\\b",
        "a\xED\xB1\x9C"
        "b"},  // backslash
+      // Control bytes, a line break among them: a result stays one line.
+      {"a\nb",
+       "a\xED\xB0\x8A"
+       "b"},
+      {"\x01\x1F", "\xED\xB0\x81\xED\xB0\x9F"},
+      {"\x1B]0;T\x07", "\xED\xB0\x9B]0;T\xED\xB0\x87"},
+      {"\x20\x7F", "\x20\x7F"},  // space and DEL are allowed on Windows and stay
       {"\x80", "\xED\xB2\x80"},
       {"\xFF", "\xED\xB3\xBF"},
       {"caf\xE9", "caf\xED\xB3\xA9"},            // Latin-1 é
@@ -39,8 +46,8 @@ TEST(NameBytes, MapsEachBadByteAndTheBackslashToItsOwnSurrogate) {
 
 TEST(NameBytes, EveryByteStringRoundTripsThroughValidProgramText) {
   std::mt19937 random(20240611);
-  // Mostly bytes that make trouble: high bytes, lead bytes, ED, backslash.
-  const std::string alphabet = "a\\\x80\xBF\xC2\xC3\xE6\xED\xA0\xB2\xB3\xF0\x9F\xFF";
+  // Mostly bytes that make trouble: high bytes, lead bytes, ED, backslash, control bytes.
+  const std::string alphabet = "a\\\n\x1F\x80\xBF\xC2\xC3\xE6\xED\xA0\xB0\xB2\xB3\xF0\x9F\xFF";
   for (int round = 0; round < 20000; ++round) {
     std::string bytes(random() % 12, '\0');
     for (char& byte : bytes) {
@@ -50,6 +57,11 @@ TEST(NameBytes, EveryByteStringRoundTripsThroughValidProgramText) {
     const std::string text = name_from_bytes(bytes);
     ASSERT_TRUE(is_extended_utf8(text)) << round;
     ASSERT_EQ(text.find('\\'), std::string::npos) << round;
+    ASSERT_EQ(
+        text.find_first_of("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+                           "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F"),
+        std::string::npos)
+        << round;
     ASSERT_EQ(bytes_from_name(text), bytes) << round;
   }
 }

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -59,15 +62,45 @@ TEST_F(OpenFixture, ExistingFilesAndFoldersOpenOnceAndShowNothing) {
   EXPECT_TRUE(ui.dialogs.empty());
 }
 
+TEST_F(OpenFixture, FilesDeeperThanThePathLimitAreFoundAndHandedOnWhole) {
+  // 30 levels of 200-byte names: about 6 KB, beyond what one path may be.
+  std::string record = "C:/";
+  std::filesystem::path real = std::filesystem::canonical(tree.path / "c");
+  int folder = ::open(real.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 30; ++level) {
+    const std::string name(200, static_cast<char>('a' + level % 26));
+    ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
+    const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    folder = inner;
+    record += (level == 0 ? "" : "\\") + name;
+    real /= name;
+  }
+  ::close(::openat(folder, "deep.txt", O_CREAT | O_WRONLY, 0644));
+  ::close(folder);
+  ASSERT_GT(real.native().size(), 4096u);
+
+  for (const std::string& line : {record, record + "/deep.txt"}) {
+    opened.clear();
+    open_file(state, ui, line);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], line == record ? real : real / "deep.txt");
+  }
+  open_file(state, ui, record + "/missing.txt");
+  EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{std::string(wing[0])});
+}
+
 TEST_F(OpenFixture, WhatIsNotAnExistingPathShowsMessageZeroAndOpensNothing) {
-  const char* cases[] = {
+  const std::string cases[] = {
       "C://gone.txt",  // removed since the index was built
       "D://a.txt",     // no such drive
       "未找到内容!",   // a content line kept by the search within results
       "",              // an empty line
+      // A NUL from a hand-made index: cut there, the path would name C://a.txt.
+      std::string("C://a.txt\0.docx", 15),
   };
   for (const auto& [name, action] : open_actions) {
-    for (const char* line : cases) {
+    for (const std::string& line : cases) {
       SCOPED_TRACE(std::string(name) + " " + line);
       ui.dialogs.clear();
       action(state, ui, line);

@@ -107,6 +107,7 @@ TEST(Win32PathShape, RecordPathsAndRealPathsMeet) {
   for (const char* bad : {"C:", "c:/a", "C:\\a", "C:/a\\..\\b", "C:/./a", "1:/"}) {
     EXPECT_FALSE(real_path_of(bad)) << bad;
   }
+  EXPECT_FALSE(real_path_of(std::string("C:/real\0.docx", 13)));
   EXPECT_FALSE(record_path_of(fs::path(L"relative\\x")));
 }
 
