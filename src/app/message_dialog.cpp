@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/dialog_window_hints.h"
 #include "app/tcl_call.h"
 
 namespace chazhao {
@@ -38,6 +39,7 @@ void show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
 
   // A grab needs a mapped window; if the dialog is gone before that, there is nothing to wait for.
   if (!tcl_call(interp, {"tkwait", "visibility", dialog})) return;
+  mark_dialog_modal(interp, dialog);
   tcl_call(interp, {"focus", "-force", ok});
   tcl_call(interp, {"grab", "set", dialog});
   tcl_call(interp, {"tkwait", "window", dialog});
