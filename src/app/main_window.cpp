@@ -55,6 +55,12 @@ struct Layout {
   }
 };
 
+// A row in a frame with a border and no caption. A frame keeps room for its border only by
+// its own -borderwidth, not its style's.
+void bordered_row(Layout& layout, std::string_view frame) {
+  layout({"ttk::frame", frame, "-style", "Bordered.TFrame", "-borderwidth", "2"});
+}
+
 void lay_out_theme_row(Layout& layout) {
   layout({"ttk::frame", ".row0", "-padding", "10 10 10 0"});
   layout({"ttk::label", ".row0.label", "-text", "选择主题:"});
@@ -68,7 +74,7 @@ void lay_out_theme_row(Layout& layout) {
 }
 
 void lay_out_drive_row(Layout& layout, const std::vector<std::string>& drives) {
-  layout({"ttk::frame", ".row1", "-style", "Bordered.TFrame"});
+  bordered_row(layout, ".row1");
   for (std::size_t i = 0; i < drives.size(); ++i) {
     const std::string box = ".row1.drive" + std::to_string(i);
     const std::string variable = std::string(drive_variables) + "(" + std::to_string(i) + ")";
@@ -81,7 +87,7 @@ void lay_out_drive_row(Layout& layout, const std::vector<std::string>& drives) {
 }
 
 void lay_out_category_row(Layout& layout) {
-  layout({"ttk::frame", ".row3", "-style", "Bordered.TFrame"});
+  bordered_row(layout, ".row3");
   if (!tcl_set_var(layout.interp, category_variable, "")) layout.ok = false;
   for (const Category& category : categories) {
     const std::string radio = ".row3.category" + std::string(category.value);
@@ -93,7 +99,7 @@ void lay_out_category_row(Layout& layout) {
 }
 
 void lay_out_query_row(Layout& layout) {
-  layout({"ttk::frame", ".row4", "-style", "Bordered.TFrame"});
+  bordered_row(layout, ".row4");
   layout({"text", input_window_path, "-width", "20", "-height", "1"});
   layout({input_window_path, "insert", "1.0", "输入查找内容"});
   layout({"text", geshi_window_path, "-width", "20", "-height", "1"});
@@ -104,7 +110,7 @@ void lay_out_query_row(Layout& layout) {
 }
 
 void lay_out_search_row(Layout& layout) {
-  layout({"ttk::frame", ".row5", "-style", "Bordered.TFrame"});
+  bordered_row(layout, ".row5");
   layout({"ttk::button", ".row5.search", "-text", "查找文件", "-style", "success.Link.TButton",
           "-command", "chazhao_program0"});
   layout({"ttk::button", ".row5.format", "-text", "按格式查找", "-style", "success.Link.TButton",

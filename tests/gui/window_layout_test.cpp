@@ -109,12 +109,14 @@ TEST_F(WindowFixture, RowsHoldTheirControlsLeftToRight) {
   // Values of the radio buttons, in the order they stand.
   EXPECT_EQ(eval("lmap w [pack slaves .row3] {$w cget -value}"), "1 2 3 4 9 10 7 8 5 6");
   // Bordered rows without a caption, and without room kept for one: the first control
-  // starts just inside the border.
+  // starts just inside the border, not over it.
   for (const char* frame : {".row1", ".row3", ".row4", ".row5"}) {
     SCOPED_TRACE(frame);
     const std::string f = frame;
     EXPECT_EQ(eval(f + " cget -style"), "Bordered.TFrame");
-    EXPECT_LE(std::stoi(eval("winfo y [lindex [pack slaves " + f + "] 0]")), 6);
+    const int first_y = std::stoi(eval("winfo y [lindex [pack slaves " + f + "] 0]"));
+    EXPECT_GE(first_y, 2) << "no room for the border";
+    EXPECT_LE(first_y, 6) << "room kept for a caption";
   }
   EXPECT_EQ(eval(".row0 cget -padding"), "10 10 10 0");
 }
