@@ -1,12 +1,15 @@
 #include "app/main_window.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "app/cursors.h"
 #include "app/tcl_call.h"
 #include "app/window_commands.h"
 #include "app/window_paths.h"
+#include "app/window_placement.h"
 #include "platform/drives.h"
 
 namespace chazhao {
@@ -52,6 +55,12 @@ struct Layout {
   }
 };
 
+// A row in a frame with a border and no caption. A frame keeps room for its border only by
+// its own -borderwidth, not its style's.
+void bordered_row(Layout& layout, std::string_view frame) {
+  layout({"ttk::frame", frame, "-style", "Bordered.TFrame", "-borderwidth", "2"});
+}
+
 void lay_out_theme_row(Layout& layout) {
   layout({"ttk::frame", ".row0", "-padding", "10 10 10 0"});
   layout({"ttk::label", ".row0.label", "-text", "选择主题:"});
@@ -65,7 +74,7 @@ void lay_out_theme_row(Layout& layout) {
 }
 
 void lay_out_drive_row(Layout& layout, const std::vector<std::string>& drives) {
-  layout({"ttk::labelframe", ".row1"});
+  bordered_row(layout, ".row1");
   for (std::size_t i = 0; i < drives.size(); ++i) {
     const std::string box = ".row1.drive" + std::to_string(i);
     const std::string variable = std::string(drive_variables) + "(" + std::to_string(i) + ")";
@@ -78,7 +87,7 @@ void lay_out_drive_row(Layout& layout, const std::vector<std::string>& drives) {
 }
 
 void lay_out_category_row(Layout& layout) {
-  layout({"ttk::labelframe", ".row3"});
+  bordered_row(layout, ".row3");
   if (!tcl_set_var(layout.interp, category_variable, "")) layout.ok = false;
   for (const Category& category : categories) {
     const std::string radio = ".row3.category" + std::string(category.value);
@@ -90,7 +99,7 @@ void lay_out_category_row(Layout& layout) {
 }
 
 void lay_out_query_row(Layout& layout) {
-  layout({"ttk::labelframe", ".row4"});
+  bordered_row(layout, ".row4");
   layout({"text", input_window_path, "-width", "20", "-height", "1"});
   layout({input_window_path, "insert", "1.0", "输入查找内容"});
   layout({"text", geshi_window_path, "-width", "20", "-height", "1"});
@@ -101,7 +110,7 @@ void lay_out_query_row(Layout& layout) {
 }
 
 void lay_out_search_row(Layout& layout) {
-  layout({"ttk::labelframe", ".row5"});
+  bordered_row(layout, ".row5");
   layout({"ttk::button", ".row5.search", "-text", "查找文件", "-style", "success.Link.TButton",
           "-command", "chazhao_program0"});
   layout({"ttk::button", ".row5.format", "-text", "按格式查找", "-style", "success.Link.TButton",
@@ -126,7 +135,30 @@ void lay_out_results_row(Layout& layout) {
       {output_window_path, "tag", "configure", "link", "-foreground", "blue", "-underline", "1"});
   // %x and %y are the pointer's pixel position, numbers that Tk fills in.
   layout({output_window_path, "tag", "bind", "link", "<Button-1>", "chazhao_open1 %x %y"});
+  // The pointing hand over every link line: the shared tag and the one that each
+  // content-search path line carries beside its own.
+  for (const char* tag : {"link", "path_link"}) {
+    layout(
+        {output_window_path, "tag", "bind", tag, "<Enter>", "::chazhao::cursor::over_link %W 1"});
+    layout(
+        {output_window_path, "tag", "bind", tag, "<Leave>", "::chazhao::cursor::over_link %W 0"});
+  }
   layout.grid_row(".row6", "6", "nsew");
+}
+
+// Puts the window at (500, 100), or as near as it fits on the screen, and shows it.
+void place_and_show(Layout& layout) {
+  layout.fixed("update idletasks");
+  const auto width = tcl_call(layout.interp, {"winfo", "reqwidth", "."});
+  const auto height = tcl_call(layout.interp, {"winfo", "reqheight", "."});
+  if (!width || !height) {
+    layout.ok = false;
+    return;
+  }
+  const WindowPosition at = place_main_window(std::atoi(width->c_str()), std::atoi(height->c_str()),
+                                              work_area_or_screen(layout.interp));
+  layout({"wm", "geometry", ".", "+" + std::to_string(at.x) + "+" + std::to_string(at.y)});
+  layout({"wm", "deiconify", "."});
 }
 
 }  // namespace
@@ -136,10 +168,12 @@ std::unique_ptr<Window> build_window(Tcl_Interp* interp) {
   state.drives = probe_drives();
   auto window = std::make_unique<Window>(interp, std::move(state));
   create_window_commands(*window);
+  define_cursor_procs(interp);
 
   Layout layout{interp};
   layout({"wm", "title", ".", "文件查找"});
-  layout({"wm", "geometry", ".", "+500+100"});
+  // Shown once it stands where it fits: its size is known only after the layout.
+  layout({"wm", "withdraw", "."});
   lay_out_theme_row(layout);
   lay_out_drive_row(layout, window->state.drives);
   layout({"ttk::button", ".refresh", "-text", "刷新目录", "-style", "success.Link.TButton",
@@ -155,6 +189,8 @@ std::unique_ptr<Window> build_window(Tcl_Interp* interp) {
   layout({"ttk::button", ".clear", "-text", "清屏", "-style", "primary.TButton", "-command",
           "chazhao_clear_text"});
   layout.grid_row(".clear", "8", "nsew");
+  if (!layout.ok) return nullptr;
+  place_and_show(layout);
   if (!layout.ok) return nullptr;
   return window;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/dialog_window_hints.h"
 #include "app/tcl_call.h"
 
 namespace chazhao {
@@ -16,6 +17,14 @@ void show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
   const std::string dismiss = "destroy " + dialog;  // our own path name, no outside text
 
   if (!tcl_call(interp, {"toplevel", dialog})) return;
+  // A dialog of the main window: the window manager keeps it above that window (a click
+  // there cannot bury it), gives it no minimise or maximise button, and calls it by the
+  // program's name.
+  tcl_call(interp, {"wm", "title", dialog, "文件查找"});
+  tcl_call(interp, {"wm", "transient", dialog, "."});
+  tcl_call(interp, {"wm", "resizable", dialog, "0", "0"});
+  // Only X11 knows window types; elsewhere the call fails and the transient hint suffices.
+  tcl_call(interp, {"wm", "attributes", dialog, "-type", "dialog"});
   tcl_call(interp, {"wm", "geometry", dialog, "+" + std::to_string(x) + "+" + std::to_string(y)});
   tcl_call(interp, {"wm", "protocol", dialog, "WM_DELETE_WINDOW", dismiss});
   tcl_call(interp, {"ttk::frame", body, "-padding", "20 15"});
@@ -30,6 +39,7 @@ void show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
 
   // A grab needs a mapped window; if the dialog is gone before that, there is nothing to wait for.
   if (!tcl_call(interp, {"tkwait", "visibility", dialog})) return;
+  mark_dialog_modal(interp, dialog);
   tcl_call(interp, {"focus", "-force", ok});
   tcl_call(interp, {"grab", "set", dialog});
   tcl_call(interp, {"tkwait", "window", dialog});

@@ -23,24 +23,28 @@ struct Palette {
   const char* selection;
   const char* selection_text;
   const char* trough;
+  // The classic text areas (query boxes, results): the link colour is fixed to blue, so
+  // they stay light enough for blue and the text to read at 4.5:1 or better.
+  const char* text_area;
+  const char* text_area_text;
 };
 
 // "vapor" comes first: it is the default. The rest give a choice of dark and light looks.
 constexpr std::array<Palette, 7> kPalettes{{
     {"vapor", "#1e0c3a", "#e6dcff", "#2d1457", "#f3ecff", "#8a4dff", "#ff4fd8", "#3dffa8",
-     "#5d3a96", "#ff4fd8", "#1e0c3a", "#2d1457"},
+     "#5d3a96", "#ff4fd8", "#1e0c3a", "#2d1457", "#f1ebff", "#24123f"},
     {"nightfall", "#1f2329", "#d8dee6", "#2b3139", "#eef2f6", "#3d8fd6", "#6c7784", "#35c07a",
-     "#3e4651", "#3d8fd6", "#ffffff", "#2b3139"},
+     "#3e4651", "#3d8fd6", "#ffffff", "#2b3139", "#e9edf2", "#1f2329"},
     {"ember", "#2b1b16", "#f2e3d5", "#3a2620", "#fff3e8", "#e0662f", "#b08550", "#f2b84b",
-     "#5a3a2e", "#e0662f", "#ffffff", "#3a2620"},
+     "#5a3a2e", "#e0662f", "#ffffff", "#3a2620", "#fbf1e8", "#2b1b16"},
     {"circuit", "#0a0f14", "#b8fff4", "#111c24", "#d6fffa", "#00b8e6", "#ff2e88", "#39ff14",
-     "#1f3b4a", "#00b8e6", "#0a0f14", "#111c24"},
+     "#1f3b4a", "#00b8e6", "#0a0f14", "#111c24", "#e6fbf8", "#0a0f14"},
     {"glacier", "#edf4f9", "#1e3646", "#ffffff", "#1e3646", "#2b78b5", "#7890a3", "#178a5e",
-     "#b7cad8", "#2b78b5", "#ffffff", "#d7e4ee"},
+     "#b7cad8", "#2b78b5", "#ffffff", "#d7e4ee", "#ffffff", "#1e3646"},
     {"orchard", "#f3f7ee", "#263620", "#ffffff", "#263620", "#4a8a2d", "#94703f", "#2a7f3b",
-     "#c3d3b4", "#4a8a2d", "#ffffff", "#dfe9d4"},
+     "#c3d3b4", "#4a8a2d", "#ffffff", "#dfe9d4", "#ffffff", "#263620"},
     {"parchment", "#f6efdf", "#3a2e1d", "#fffaf0", "#3a2e1d", "#8b5a2b", "#5f7386", "#3b7d4e",
-     "#d6c6a4", "#8b5a2b", "#fffaf0", "#e8dcc0"},
+     "#d6c6a4", "#8b5a2b", "#fffaf0", "#e8dcc0", "#fffaf0", "#3a2e1d"},
 }};
 
 // The procs that build a theme from a palette and that carry the active theme over to the
@@ -82,17 +86,18 @@ proc ::chazhao::themes::stripes {name dark light} {
 }
 
 proc ::chazhao::themes::create {name bg fg field fieldfg primary secondary success border
-                                select selectfg trough} {
+                                select selectfg trough paper ink} {
     if {$name in [ttk::style theme names]} {
         return
     }
     ttk::style theme create $name -parent clam
     ttk::style theme settings $name [list ::chazhao::themes::configure $name $bg $fg \
-        $field $fieldfg $primary $secondary $success $border $select $selectfg $trough]
+        $field $fieldfg $primary $secondary $success $border $select $selectfg $trough \
+        $paper $ink]
 }
 
 proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary success border
-                                   select selectfg trough} {
+                                   select selectfg trough paper ink} {
     # A theme inherits only the elements and layouts of its parent, not its style settings:
     # take clam's over (sizes, paddings, reliefs), then give them our colours.
     foreach style {. TButton TCheckbutton TRadiobutton TEntry TCombobox ComboboxPopdownFrame
@@ -133,26 +138,6 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
         -darkcolor [list pressed [mix $secondary #000000 0.2]] \
         -bordercolor [list alternate $fg]
 
-    ttk::style configure primary.TButton -background $primary -foreground [readable_on $primary] \
-        -bordercolor $primary -lightcolor $primary -darkcolor $primary
-    ttk::style map primary.TButton \
-        -background [list disabled $hover pressed [mix $primary #000000 0.2] \
-                         active [mix $primary #ffffff 0.15]] \
-        -lightcolor [list pressed [mix $primary #000000 0.2]] \
-        -darkcolor [list pressed [mix $primary #000000 0.2]] \
-        -bordercolor [list alternate $fg]
-
-    # A link: no visible button around underlined text in the success colour.
-    ttk::style configure success.Link.TButton -background $bg -foreground $success \
-        -bordercolor $bg -lightcolor $bg -darkcolor $bg -relief flat -font chazhao_link \
-        -padding {6 2} -width 0
-    ttk::style map success.Link.TButton \
-        -background [list disabled $bg pressed $bg active $bg] \
-        -foreground [list disabled $muted pressed [mix $success $bg 0.35] \
-                         active [mix $success $fg 0.35]] \
-        -lightcolor [list pressed $bg] -darkcolor [list pressed $bg] \
-        -bordercolor [list alternate $bg]
-
     ttk::style configure TCheckbutton -background $bg -foreground $fg \
         -indicatorbackground $field -indicatorforeground $primary \
         -upperbordercolor $border -lowerbordercolor $border
@@ -161,10 +146,6 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
     ttk::style configure TRadiobutton -background $bg -foreground $fg \
         -indicatorbackground $field -indicatorforeground $fg \
         -upperbordercolor $border -lowerbordercolor $border
-    ttk::style configure secondary.TRadiobutton -indicatorforeground $field \
-        -upperbordercolor $secondary -lowerbordercolor $secondary
-    ttk::style map secondary.TRadiobutton \
-        -indicatorbackground [list pressed [mix $secondary $bg 0.5] selected $secondary]
 
     ttk::style configure TEntry -fieldbackground $field -foreground $fieldfg \
         -insertcolor $fieldfg -lightcolor $field -darkcolor $field
@@ -181,8 +162,82 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
 
     ttk::style configure TProgressbar -background $primary -troughcolor $trough \
         -bordercolor $border -lightcolor $primary -darkcolor $primary
+
+    roles $name $bg $fg $field $border $success $primary $secondary $trough $paper $ink
+}
+
+# The styles of the window's rows, in the theme whose settings are being made: the
+# success-coloured links, the primary button, the secondary radio buttons, the striped bar,
+# the bordered row frames and the text areas' colours. Their elements are our own, cloned
+# from the toolkit's plain ones, so that a theme which draws its buttons natively (and
+# ignores colours) shows them too.
+proc ::chazhao::themes::roles {name bg fg field border success primary secondary trough
+                               paper ink} {
+    foreach {ours theme source} {Chazhao.fill default fill Chazhao.focus default focus
+                                 Chazhao.border clam border
+                                 Chazhao.Radiobutton.indicator clam Radiobutton.indicator} {
+        if {$ours ni [ttk::style element names]} {
+            ttk::style element create $ours from $theme $source
+        }
+    }
+    set hover [mix $bg $fg 0.12]
+    set muted [mix $bg $fg 0.45]
+
+    # A link: underlined text in the success colour, no button drawn around it.
+    ttk::style layout success.Link.TButton {
+        Chazhao.fill -sticky nswe -children {
+            Chazhao.focus -sticky nswe -children {
+                Button.padding -sticky nswe -children {Button.label -sticky nswe}
+            }
+        }
+    }
+    ttk::style configure success.Link.TButton -background $bg -foreground $success \
+        -relief flat -font chazhao_link -padding {6 2} -width 0 -anchor center \
+        -focuscolor $success -focusthickness 1
+    ttk::style map success.Link.TButton \
+        -background [list disabled $bg pressed $bg active $bg] \
+        -foreground [list disabled $muted pressed [mix $success $bg 0.35] \
+                         active [mix $success $fg 0.35]]
+
+    ttk::style layout primary.TButton {
+        Chazhao.border -sticky nswe -border 1 -children {
+            Chazhao.focus -sticky nswe -children {
+                Button.padding -sticky nswe -children {Button.label -sticky nswe}
+            }
+        }
+    }
+    ttk::style configure primary.TButton -background $primary \
+        -foreground [readable_on $primary] -bordercolor $primary -lightcolor $primary \
+        -darkcolor $primary -relief raised -borderwidth 1 -padding 5 -anchor center \
+        -focuscolor [readable_on $primary] -focusthickness 1
+    ttk::style map primary.TButton \
+        -background [list disabled $hover pressed [mix $primary #000000 0.2] \
+                         active [mix $primary #ffffff 0.15]] \
+        -lightcolor [list pressed [mix $primary #000000 0.2]] \
+        -darkcolor [list pressed [mix $primary #000000 0.2]] \
+        -bordercolor [list alternate $fg] -relief [list pressed sunken]
+
+    ttk::style layout secondary.TRadiobutton {
+        Chazhao.fill -sticky nswe -children {
+            Radiobutton.padding -sticky nswe -children {
+                Chazhao.Radiobutton.indicator -side left -sticky {}
+                Radiobutton.focus -side left -sticky {} -children {
+                    Radiobutton.label -sticky nswe
+                }
+            }
+        }
+    }
+    ttk::style configure secondary.TRadiobutton -background $bg -foreground $fg \
+        -indicatorbackground $field -indicatorforeground $field \
+        -upperbordercolor $secondary -lowerbordercolor $secondary -padding 2
+    ttk::style map secondary.TRadiobutton \
+        -indicatorbackground [list pressed [mix $secondary $bg 0.5] selected $secondary] \
+        -background [list active $bg]
+
     set tile [stripes $name $primary [mix $primary #ffffff 0.35]]
-    ttk::style element create striped.Horizontal.Progressbar.pbar image $tile
+    if {"striped.Horizontal.Progressbar.pbar" ni [ttk::style element names]} {
+        ttk::style element create striped.Horizontal.Progressbar.pbar image $tile
+    }
     ttk::style layout striped.Horizontal.TProgressbar {
         Horizontal.Progressbar.trough -sticky nswe -children {
             striped.Horizontal.Progressbar.pbar -side left -sticky ns
@@ -190,6 +245,33 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
     }
     ttk::style configure striped.Horizontal.TProgressbar -troughcolor $trough \
         -bordercolor $border -lightcolor $trough -darkcolor $trough
+
+    # A row frame: a border round its controls and no room kept for a caption.
+    ttk::style layout Bordered.TFrame {
+        Chazhao.border -sticky nswe -border 1 -children {Frame.padding -sticky nswe}
+    }
+    ttk::style configure Bordered.TFrame -background $bg -bordercolor $border \
+        -lightcolor $border -darkcolor $border -relief raised -borderwidth 2 -padding 1
+
+    ttk::style configure TextArea -background $paper -foreground $ink -insertcolor $ink
+}
+
+# The toolkit's own themes get the same roles in colours that read on their grey.
+proc ::chazhao::themes::dress_toolkit_theme {name} {
+    ttk::style theme settings $name {
+        set bg [ttk::style lookup . -background]
+        set fg [ttk::style lookup . -foreground]
+        set trough [ttk::style lookup . -troughcolor]
+        if {$bg eq ""} {set bg #d9d9d9}
+        if {$fg eq ""} {set fg #000000}
+        if {$trough eq ""} {set trough #c3c3c3}
+        # Named colours (the toolkit's own settings use some) as #rrggbb for the mixing.
+        lassign [winfo rgb . $bg] r g b
+        set bg [format #%02x%02x%02x [expr {$r >> 8}] [expr {$g >> 8}] [expr {$b >> 8}]]
+        lassign [winfo rgb . $fg] r g b
+        set fg [format #%02x%02x%02x [expr {$r >> 8}] [expr {$g >> 8}] [expr {$b >> 8}]]
+        roles $name $bg $fg #ffffff #8a8a8a #17692f #2f6db5 #5e6b78 $trough #ffffff #000000
+    }
 }
 
 # Gives the classic widgets (text areas, list boxes, toplevels) the active theme's colours:
@@ -197,24 +279,25 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
 proc ::chazhao::themes::recolour_window {} {
     set bg [ttk::style lookup TFrame -background]
     set field [ttk::style lookup TEntry -fieldbackground]
-    set fg [ttk::style lookup TEntry -foreground]
+    set paper [ttk::style lookup TextArea -background]
+    set ink [ttk::style lookup TextArea -foreground]
     set select [ttk::style lookup TEntry -selectbackground]
     set selectfg [ttk::style lookup TEntry -selectforeground]
-    set insert [ttk::style lookup TEntry -insertcolor]
-    foreach {var fallback} {bg #d9d9d9 field #ffffff fg #000000 select #4a6984
-                            selectfg #ffffff insert #000000} {
+    set fg [ttk::style lookup TEntry -foreground]
+    foreach {var fallback} {bg #d9d9d9 field #ffffff paper #ffffff ink #000000 fg #000000
+                            select #4a6984 selectfg #ffffff} {
         if {[set $var] eq ""} {
             set $var $fallback
         }
     }
-    set textOptions [list -background $field -foreground $fg -insertbackground $insert \
+    set textOptions [list -background $paper -foreground $ink -insertbackground $ink \
         -selectbackground $select -selectforeground $selectfg \
         -inactiveselectbackground $select -highlightbackground $bg -highlightcolor $select]
     set listOptions [list -background $field -foreground $fg \
         -selectbackground $select -selectforeground $selectfg]
 
     # The option database knows the same settings by their database names.
-    foreach {name value} [list background $field foreground $fg insertBackground $insert \
+    foreach {name value} [list background $paper foreground $ink insertBackground $ink \
                               selectBackground $select selectForeground $selectfg \
                               inactiveSelectBackground $select highlightBackground $bg \
                               highlightColor $select] {
@@ -272,7 +355,12 @@ void define_themes(Tcl_Interp* interp) {
   for (const Palette& p : kPalettes) {
     tcl_call(interp, {"::chazhao::themes::create", p.name, p.background, p.foreground, p.field,
                       p.field_text, p.primary, p.secondary, p.success, p.border, p.selection,
-                      p.selection_text, p.trough});
+                      p.selection_text, p.trough, p.text_area, p.text_area_text});
+  }
+  for (const std::string& name : theme_names(interp)) {
+    const bool ours = std::any_of(kPalettes.begin(), kPalettes.end(),
+                                  [&name](const Palette& p) { return name == p.name; });
+    if (!ours) tcl_call(interp, {"::chazhao::themes::dress_toolkit_theme", name});
   }
 }
 

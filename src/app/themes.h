@@ -10,9 +10,10 @@ namespace chazhao {
 
 // The program's own colour themes. Each one styles what the window uses:
 //   success.Link.TButton, primary.TButton, secondary.TRadiobutton,
-//   striped.Horizontal.TProgressbar, TFrame, TLabelframe, TLabel, TCheckbutton, TCombobox,
-//   TScrollbar, TButton, TEntry; the classic text widgets, list boxes and toplevels follow
-//   the active theme too.
+//   striped.Horizontal.TProgressbar, Bordered.TFrame, TFrame, TLabel, TCheckbutton, TCombobox,
+//   TScrollbar, TButton, TEntry, and TextArea (the colours of the classic text widgets);
+//   the classic text widgets, list boxes and toplevels follow the active theme too. The
+//   toolkit's own themes get the row styles (the first five) and TextArea as well.
 // Call once after Tk_Init and before the window is built.
 void define_themes(Tcl_Interp* interp);
 

@@ -91,6 +91,7 @@ void TkUi::append_path_link(std::string_view path) {
   call({output_window_path, "mark", "gravity", path_link_start, "left"});
   call({output_window_path, "insert", "end", path});
   call({output_window_path, "tag", "add", path, path_link_start, "end-1c"});
+  call({output_window_path, "tag", "add", "path_link", path_link_start, "end-1c"});
   call({output_window_path, "tag", "configure", path, "-foreground", "blue", "-underline", "1"});
   call({output_window_path, "tag", "bind", path, "<Button-1>",
         "chazhao_open_file_link " + std::to_string(key)});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/change_theme.h"
+#include "app/cursors.h"
 #include "app/main_window.h"
 #include "app/tcl_call.h"
 #include "app/window_paths.h"
@@ -73,10 +74,24 @@ void open_stored_path(Window& window, const std::vector<std::string>& args) {
 
 void create_window_commands(Window& window) {
   Window& w = window;
-  add_command(w, "chazhao_program1", [&w](auto&) { program1(w.state, w.ui); });
-  add_command(w, "chazhao_program0", [&w](auto&) { program0(w.state, w.ui); });
-  add_command(w, "chazhao_program10", [&w](auto&) { program10(w.state, w.ui); });
-  add_command(w, "chazhao_program11", [&w](auto&) { program11(w.state, w.ui); });
+  // The refresh and the searches may take a while: the busy cursor shows until they end,
+  // however they end.
+  add_command(w, "chazhao_program1", [&w](auto&) {
+    BusyCursor busy(w.interp);
+    program1(w.state, w.ui);
+  });
+  add_command(w, "chazhao_program0", [&w](auto&) {
+    BusyCursor busy(w.interp);
+    program0(w.state, w.ui);
+  });
+  add_command(w, "chazhao_program10", [&w](auto&) {
+    BusyCursor busy(w.interp);
+    program10(w.state, w.ui);
+  });
+  add_command(w, "chazhao_program11", [&w](auto&) {
+    BusyCursor busy(w.interp);
+    program11(w.state, w.ui);
+  });
   add_command(w, "chazhao_clear_text", [&w](auto&) { clear_text(w.ui); });
   add_command(w, "chazhao_change_theme", [&w](auto&) { change_theme(w.interp, theme_cbo_path); });
   add_command(w, "chazhao_open1", [&w](const auto& args) { open_clicked_line(w, args); });

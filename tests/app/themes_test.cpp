@@ -65,7 +65,7 @@ TEST(Themes, EveryThemeStylesEveryControlOfTheWindow) {
       {"secondary.TRadiobutton", "-indicatorbackground", "selected"},
       {"striped.Horizontal.TProgressbar", "-troughcolor", ""},
       {"TFrame", "-background", ""},
-      {"TLabelframe", "-bordercolor", ""},
+      {"Bordered.TFrame", "-bordercolor", ""},
       {"TLabel", "-foreground", ""},
       {"TCheckbutton", "-indicatorbackground", ""},
       {"TCombobox", "-fieldbackground", "readonly"},
@@ -99,9 +99,71 @@ TEST(Themes, EveryThemeStylesEveryControlOfTheWindow) {
     EXPECT_NE(lookup_in(interp, theme, "primary.TButton", "-background"),
               lookup_in(interp, theme, "TButton", "-background"));
     // The rows' frames carry a visible border although they have no caption.
-    EXPECT_NE(lookup_in(interp, theme, "TLabelframe", "-relief"), "");
-    EXPECT_NE(lookup_in(interp, theme, "TLabelframe", "-relief"), "flat");
-    EXPECT_GE(std::atoi(lookup_in(interp, theme, "TLabelframe", "-borderwidth").c_str()), 1);
+    EXPECT_NE(lookup_in(interp, theme, "Bordered.TFrame", "-relief"), "");
+    EXPECT_NE(lookup_in(interp, theme, "Bordered.TFrame", "-relief"), "flat");
+    EXPECT_GE(std::atoi(lookup_in(interp, theme, "Bordered.TFrame", "-borderwidth").c_str()), 1);
+  }
+}
+
+TEST(Themes, EveryListedThemeHasTheRowStylesApartFromThePlainOnes) {
+  Tcl_Interp* interp = tk_session();
+  eval(interp,
+       "proc layout_in {theme style} {"
+       "  ttk::style theme settings $theme [list ttk::style layout $style]};"
+       "proc element_in {theme element} {"
+       "  ttk::style theme settings $theme {expr {$element in [ttk::style element names]}}}");
+  const auto layout_in = [&](const std::string& theme, const char* style) {
+    return tcl_call(interp, {"layout_in", theme, style}).value_or("");
+  };
+  struct StyledLike {
+    const char* style;
+    const char* plain;
+    const char* option;
+    const char* state;
+  };
+  // Each row style against the plain style it stands in for: its own layout, and the colour
+  // that makes it what it is.
+  const StyledLike styles[] = {
+      {"success.Link.TButton", "TButton", "-foreground", ""},
+      {"primary.TButton", "TButton", "-background", ""},
+      {"secondary.TRadiobutton", "TRadiobutton", "-indicatorbackground", "selected"},
+      {"striped.Horizontal.TProgressbar", "Horizontal.TProgressbar", "-troughcolor", ""},
+  };
+  const auto themes = theme_names(interp);
+  ASSERT_GE(themes.size(), 8u);
+  for (const std::string& theme : themes) {
+    SCOPED_TRACE(theme);
+    for (const StyledLike& s : styles) {
+      SCOPED_TRACE(s.style);
+      const std::string layout = layout_in(theme, s.style);
+      ASSERT_NE(layout, "") << "no layout of its own";
+      EXPECT_NE(layout, layout_in(theme, s.plain));
+      EXPECT_NE(lookup_in(interp, theme, s.style, s.option, s.state), "");
+    }
+    // The link: no button drawn round underlined text of the success colour.
+    EXPECT_EQ(layout_in(theme, "success.Link.TButton").find("border"), std::string::npos);
+    EXPECT_NE(lookup_in(interp, theme, "success.Link.TButton", "-foreground"),
+              lookup_in(interp, theme, "TButton", "-foreground"));
+    const std::string font = lookup_in(interp, theme, "success.Link.TButton", "-font");
+    EXPECT_EQ(tcl_call(interp, {"font", "actual", font, "-underline"}).value_or(""), "1");
+    // The primary button is filled with its colour, not the plain buttons' one.
+    EXPECT_NE(lookup_in(interp, theme, "primary.TButton", "-background"),
+              lookup_in(interp, theme, "TButton", "-background"));
+    EXPECT_NE(layout_in(theme, "primary.TButton").find("Chazhao.border"), std::string::npos);
+    // A chosen radio button shows the secondary colour, whatever the plain ones show.
+    const std::string chosen =
+        lookup_in(interp, theme, "secondary.TRadiobutton", "-indicatorbackground", "selected");
+    EXPECT_NE(chosen, lookup_in(interp, theme, "TRadiobutton", "-indicatorbackground", "selected"));
+    EXPECT_NE(chosen, lookup_in(interp, theme, "TRadiobutton", "-indicatorcolor", "selected"));
+    // The bar's filled part is the striped image, made in this theme.
+    EXPECT_NE(layout_in(theme, "striped.Horizontal.TProgressbar")
+                  .find("striped.Horizontal.Progressbar.pbar"),
+              std::string::npos);
+    EXPECT_EQ(
+        tcl_call(interp, {"element_in", theme, "striped.Horizontal.Progressbar.pbar"}).value_or(""),
+        "1");
+    EXPECT_EQ(tcl_call(interp, {"image", "type", "chazhao_stripes_" + theme}).value_or(""),
+              "photo");
   }
 }
 
@@ -166,20 +228,20 @@ TEST(ApplyTheme, ClassicWidgetsFollowTheSwitch) {
        "text .query -height 1 -width 20; ttk::frame .row; text .row.results;"
        "pack .query .row .row.results;"
        ".row.results tag configure link -foreground blue -underline 1");
-  const std::string vapor_field = lookup_in(interp, "vapor", "TEntry", "-fieldbackground");
+  const std::string vapor_field = lookup_in(interp, "vapor", "TextArea", "-background");
   EXPECT_EQ(eval(interp, ".query cget -background"), vapor_field);
 
   ASSERT_TRUE(apply_theme(interp, "glacier"));
-  const char* options[][2] = {{"-background", "-fieldbackground"},
-                              {"-foreground", "-foreground"},
-                              {"-insertbackground", "-insertcolor"},
-                              {"-selectbackground", "-selectbackground"},
-                              {"-selectforeground", "-selectforeground"}};
+  const char* options[][3] = {{"-background", "TextArea", "-background"},
+                              {"-foreground", "TextArea", "-foreground"},
+                              {"-insertbackground", "TextArea", "-insertcolor"},
+                              {"-selectbackground", "TEntry", "-selectbackground"},
+                              {"-selectforeground", "TEntry", "-selectforeground"}};
   for (const char* text : {".query", ".row.results"}) {
-    for (const auto& [text_option, style_option] : options) {
+    for (const auto& [text_option, style, style_option] : options) {
       SCOPED_TRACE(std::string(text) + " " + text_option);
       EXPECT_EQ(tcl_call(interp, {text, "cget", text_option}).value_or(""),
-                lookup_in(interp, "glacier", "TEntry", style_option));
+                lookup_in(interp, "glacier", style, style_option));
     }
   }
   EXPECT_NE(eval(interp, ".row.results cget -background"), vapor_field);
@@ -191,16 +253,16 @@ TEST(ApplyTheme, ClassicWidgetsFollowTheSwitch) {
 
   // A text area made after the switch starts in the theme's colours.
   eval(interp, "text .later");
-  for (const auto& [text_option, style_option] : options) {
+  for (const auto& [text_option, style, style_option] : options) {
     SCOPED_TRACE(std::string(".later ") + text_option);
     EXPECT_EQ(tcl_call(interp, {".later", "cget", text_option}).value_or(""),
-              lookup_in(interp, "glacier", "TEntry", style_option));
+              lookup_in(interp, "glacier", style, style_option));
   }
 
   // A switch made straight through the toolkit reaches them too.
   eval(interp, "ttk::style theme use ember; update idletasks");
   EXPECT_EQ(eval(interp, ".query cget -background"),
-            lookup_in(interp, "ember", "TEntry", "-fieldbackground"));
+            lookup_in(interp, "ember", "TextArea", "-background"));
   eval(interp, "destroy .query .row .later");
 }
 

@@ -22,7 +22,8 @@ const char* const watch_dialog = R"(
       return
     }
     set ::seen [dict create text [$w.body.message cget -text] title [wm title $w] \
-        x [winfo rootx $w] y [winfo rooty $w] grab [grab current] window $w]
+        x [winfo rootx $w] y [winfo rooty $w] grab [grab current] window $w \
+        transient [wm transient $w] resizable [wm resizable $w]]
     switch $dismiss {
       ok {$w.body.ok invoke}
       return {uplevel #0 [bind $w <Return>]}
@@ -44,9 +45,9 @@ TEST_F(WindowFixture, DialogShowsItsTextAtItsPlaceAndWaitsUntilDismissed) {
     EXPECT_EQ(eval("dict get $::seen x"), std::to_string(dialog_x));
     EXPECT_EQ(eval("dict get $::seen y"), std::to_string(dialog_y));
     EXPECT_EQ(eval("dict get $::seen grab"), eval("dict get $::seen window"));
-    const std::string title = eval("dict get $::seen title");
-    EXPECT_FALSE(title.empty());
-    EXPECT_NE(title, "文件查找");
+    EXPECT_EQ(eval("dict get $::seen title"), "文件查找");
+    EXPECT_EQ(eval("dict get $::seen transient"), ".");
+    EXPECT_EQ(eval("dict get $::seen resizable"), "0 0");
   }
   EXPECT_FALSE(std::filesystem::exists("pwned"));
 }

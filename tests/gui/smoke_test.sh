@@ -21,12 +21,14 @@ trap cleanup EXIT
 
 fail() { echo "smoke: $*" >&2; exit 1; }
 
-# Waits up to 10 s for a shown window whose title is exactly $1; prints its id. (xdotool's
-# own search by name does not match titles outside Latin-1, so titles are compared here.)
+# Waits up to 10 s for a shown window whose title is exactly $1, other than window $2 (if
+# given); prints its id. (xdotool's own search by name does not match titles outside
+# Latin-1, so titles are compared here.)
 find_window() {
   local id
   for _ in $(seq 100); do
     for id in $(xdotool search --name '.' 2>/dev/null || true); do
+      [ "$id" = "${2:-}" ] && continue
       if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] &&
         xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then
         echo "$id"
@@ -47,8 +49,9 @@ XDG_CONFIG_HOME=$config "$program" &
 pid=$!
 
 window=$(find_window "文件查找") || fail "the main window did not show"
-# The start-up report's dialog: no index in this folder. It holds the keyboard focus.
-dialog=$(find_window "tanchaung1") || fail "the first dialog did not show"
+# The start-up report's dialog: no index in this folder. It bears the program's title too
+# and holds the keyboard focus.
+dialog=$(find_window "文件查找" "$window") || fail "the first dialog did not show"
 # The dialog takes the focus just after it shows: press Return until it has gone.
 for _ in $(seq 50); do
   xdotool key Return

@@ -12,8 +12,13 @@ using testing::WindowFixture;
 
 TEST_F(WindowFixture, TitlePositionAndNoSendCommand) {
   EXPECT_EQ(eval("wm title ."), "文件查找");
-  EXPECT_EQ(eval("winfo rootx ."), "500");
-  EXPECT_EQ(eval("winfo rooty ."), "100");
+  // At (500, 100) where the screen has room for it from there (the small screen has a test
+  // of its own).
+  if (std::stoi(eval("expr {[winfo screenwidth .] - [winfo width .]}")) >= 500 &&
+      std::stoi(eval("expr {[winfo screenheight .] - [winfo height .]}")) >= 100) {
+    EXPECT_EQ(eval("winfo rootx ."), "500");
+    EXPECT_EQ(eval("winfo rooty ."), "100");
+  }
   EXPECT_EQ(eval("info commands send"), "");
 }
 
@@ -24,10 +29,10 @@ TEST_F(WindowFixture, NineRowsInOneColumnWithoutWeights) {
     const char* sticky;
   };
   const Row rows[] = {
-      {".row0", "TFrame", "nesw"},      {".row1", "TLabelframe", "nesw"},
-      {".refresh", "TButton", ""},      {".row3", "TLabelframe", "nesw"},
-      {".row4", "TLabelframe", "nesw"}, {".row5", "TLabelframe", "nesw"},
-      {".row6", "TFrame", "nesw"},      {".progress", "TProgressbar", "nesw"},
+      {".row0", "TFrame", "nesw"},   {".row1", "TFrame", "nesw"},
+      {".refresh", "TButton", ""},   {".row3", "TFrame", "nesw"},
+      {".row4", "TFrame", "nesw"},   {".row5", "TFrame", "nesw"},
+      {".row6", "TFrame", "nesw"},   {".progress", "TProgressbar", "nesw"},
       {".clear", "TButton", "nesw"},
   };
   EXPECT_EQ(eval("grid size ."), "1 9");
@@ -103,8 +108,15 @@ TEST_F(WindowFixture, RowsHoldTheirControlsLeftToRight) {
   }
   // Values of the radio buttons, in the order they stand.
   EXPECT_EQ(eval("lmap w [pack slaves .row3] {$w cget -value}"), "1 2 3 4 9 10 7 8 5 6");
+  // Bordered rows without a caption, and without room kept for one: the first control
+  // starts just inside the border, not over it.
   for (const char* frame : {".row1", ".row3", ".row4", ".row5"}) {
-    EXPECT_EQ(eval(std::string(frame) + " cget -text"), "") << frame;
+    SCOPED_TRACE(frame);
+    const std::string f = frame;
+    EXPECT_EQ(eval(f + " cget -style"), "Bordered.TFrame");
+    const int first_y = std::stoi(eval("winfo y [lindex [pack slaves " + f + "] 0]"));
+    EXPECT_GE(first_y, 2) << "no room for the border";
+    EXPECT_LE(first_y, 6) << "room kept for a caption";
   }
   EXPECT_EQ(eval(".row0 cget -padding"), "10 10 10 0");
 }
