@@ -10,35 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "generated_names.h"
 #include "index/directory_record.h"
 #include "index/index_file.h"
 
 namespace {
 
-constexpr int max_depth = 8;
-const char* const extensions[] = {".txt", ".jpg", ".JPG", ".png", ".Png", ".mp4", ".docx", ".xlsx",
-                                  ".exe", ".zip", ".pdf", ".c",   ".h",   ".log", ".DOC",  ""};
-
-void append_utf8(std::string& out, char32_t c) {
-  out += static_cast<char>(0xE0 | (c >> 12));
-  out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (c & 0x3F));
-}
-
-std::string random_word(std::mt19937_64& rng) {
-  std::string word;
-  if (rng() % 10 == 0) {
-    const int length = 2 + static_cast<int>(rng() % 5);
-    for (int i = 0; i < length; ++i) append_utf8(word, 0x4E00 + rng() % (0x9FA5 - 0x4E00));
-    return word;
-  }
-  const int length = 3 + static_cast<int>(rng() % 10);
-  for (int i = 0; i < length; ++i) {
-    const char base = rng() % 6 == 0 ? 'A' : 'a';
-    word += static_cast<char>(base + rng() % 26);
-  }
-  return word;
-}
+using bench::extensions;
+using bench::max_depth;
+using bench::random_word;
 
 struct Folder {
   std::string path;

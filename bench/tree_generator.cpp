@@ -14,37 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "generated_names.h"
+
 namespace {
 
-constexpr int max_depth = 8;
-const char* const extensions[] = {".txt", ".jpg", ".JPG", ".png", ".Png", ".mp4", ".docx", ".xlsx",
-                                  ".exe", ".zip", ".pdf", ".c",   ".h",   ".log", ".DOC", ""};
-
-std::string append_utf8(std::string out, char32_t c) {
-  if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (c & 0x3F));
-  return out;
-}
-
-std::string random_word(std::mt19937_64& rng) {
-  std::string word;
-  if (rng() % 10 == 0) {
-    const int length = 2 + static_cast<int>(rng() % 5);
-    for (int i = 0; i < length; ++i) word = append_utf8(word, 0x4E00 + rng() % (0x9FA5 - 0x4E00));
-    return word;
-  }
-  const int length = 3 + static_cast<int>(rng() % 10);
-  for (int i = 0; i < length; ++i) {
-    const char base = rng() % 6 == 0 ? 'A' : 'a';
-    word += static_cast<char>(base + rng() % 26);
-  }
-  return word;
-}
+using bench::extensions;
+using bench::max_depth;
+using bench::random_word;
 
 struct Folder {
   std::string path;
@@ -78,7 +54,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < entries && files < total; ++i) {
       std::string name = random_word(rng) + "_" + std::to_string(serial++);
       const bool is_folder = folder.depth < max_depth && rng() % 4 == 0;
-      const std::string path = folder.path + "/" + (is_folder ? name : name + extensions[rng() % 16]);
+      const std::string path =
+          folder.path + "/" + (is_folder ? name : name + extensions[rng() % 16]);
       if (is_folder) {
         queue.push_back({path, folder.depth + 1});
         continue;

@@ -15,6 +15,7 @@
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/scratch_folder.h"
+#include "support/address_limit.h"
 #include "support/recording_ui.h"
 #include "walked_records.h"
 
@@ -183,17 +184,6 @@ void make_chain_of_long_names(const fs::path& top, int levels) {
   }
   ::close(folder);
 }
-
-// An address-space limit makes allocations fail in the child alone. The sanitizers reserve
-// far more address space than any such limit allows, and their allocator does not survive
-// hitting one, so this runs in plain builds only.
-#if defined(__SANITIZE_ADDRESS__)
-#define CHAZHAO_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CHAZHAO_NO_ADDRESS_LIMIT 1
-#endif
-#endif
 
 TEST(Refresh, WalkThatRunsOutOfMemoryEndsTheRefreshQuietlyAndKeepsTheFormerIndex) {
 #ifdef CHAZHAO_NO_ADDRESS_LIMIT

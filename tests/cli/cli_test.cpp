@@ -14,6 +14,7 @@
 #include "content/office_files.h"
 #include "index/index_file.h"
 #include "platform/scratch_folder.h"
+#include "support/address_limit.h"
 
 namespace chazhao {
 namespace {
@@ -223,15 +224,7 @@ TEST(Cli, ControlCharactersAreShownEscapedOnATerminalAndPipedAsTheyAre) {
             "[870,500] 完成搜索,已找到3个内容。\n");
 }
 
-// An address-space limit makes allocations fail in the child alone. The sanitizers reserve
-// far more address space than any such limit allows, so these run in plain builds only.
-#if defined(__SANITIZE_ADDRESS__)
-#define CHAZHAO_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CHAZHAO_NO_ADDRESS_LIMIT 1
-#endif
-#endif
+// Under an address-space limit in a child (plain builds only, see support/address_limit.h).
 
 #ifndef CHAZHAO_NO_ADDRESS_LIMIT
 
