@@ -76,22 +76,16 @@ void create_window_commands(Window& window) {
   Window& w = window;
   // The refresh and the searches may take a while: the busy cursor shows until they end,
   // however they end.
-  add_command(w, "chazhao_program1", [&w](auto&) {
-    BusyCursor busy(w.interp);
-    program1(w.state, w.ui);
-  });
-  add_command(w, "chazhao_program0", [&w](auto&) {
-    BusyCursor busy(w.interp);
-    program0(w.state, w.ui);
-  });
-  add_command(w, "chazhao_program10", [&w](auto&) {
-    BusyCursor busy(w.interp);
-    program10(w.state, w.ui);
-  });
-  add_command(w, "chazhao_program11", [&w](auto&) {
-    BusyCursor busy(w.interp);
-    program11(w.state, w.ui);
-  });
+  const auto add_long_command = [&w](std::string_view name, Outcome (*command)(AppState&, Ui&)) {
+    add_command(w, name, [&w, command](auto&) {
+      BusyCursor busy(w.interp);
+      command(w.state, w.ui);
+    });
+  };
+  add_long_command("chazhao_program1", program1);
+  add_long_command("chazhao_program0", program0);
+  add_long_command("chazhao_program10", program10);
+  add_long_command("chazhao_program11", program11);
   add_command(w, "chazhao_clear_text", [&w](auto&) { clear_text(w.ui); });
   add_command(w, "chazhao_change_theme", [&w](auto&) { change_theme(w.interp, theme_cbo_path); });
   add_command(w, "chazhao_open1", [&w](const auto& args) { open_clicked_line(w, args); });
