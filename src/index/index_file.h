@@ -10,6 +10,7 @@
 
 #include "index/directory_record.h"
 #include "platform/file_bytes.h"
+#include "platform/large_table.h"
 
 namespace chazhao {
 
@@ -29,8 +30,8 @@ struct RecordSlots {
 // names of one record stand together), and one RecordSlots per record, in file order.
 struct LoadedIndex {
   FileBytes bytes;
-  std::vector<TextRef> names;
-  std::vector<RecordSlots> slots;
+  LargeTable<TextRef> names;
+  LargeTable<RecordSlots> slots;
 
   std::size_t record_count() const { return slots.size(); }
   RecordView record(std::size_t i) const {

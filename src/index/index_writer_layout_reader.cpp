@@ -27,8 +27,8 @@ struct Reader {
   std::size_t pos;
   std::uint64_t memo_count;
   std::vector<StoredCharacter> characters;
-  std::vector<TextRef>& names;
-  std::vector<RecordSlots>& slots;
+  LargeTable<TextRef>& names;
+  LargeTable<RecordSlots>& slots;
 };
 
 // Room for `table` to grow by one: sized to what the part of the file read so far holds, so
@@ -168,7 +168,7 @@ void take_short_names(Reader& r) {
   std::size_t pos = r.pos;
   std::uint64_t stored = 0;
   const std::size_t safe_end = r.size > 260 ? r.size - 260 : 0;
-  std::vector<TextRef>& names = r.names;
+  LargeTable<TextRef>& names = r.names;
   while (pos < safe_end) {
     const unsigned char* at = bytes + pos;
     const std::size_t length = at[1];

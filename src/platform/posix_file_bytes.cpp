@@ -1,10 +1,12 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/file_bytes.h"
 #include "platform/file_io.h"
+#include "platform/large_table.h"
 
 namespace chazhao {
 
@@ -41,21 +43,40 @@ std::optional<FileBytes> map_whole_file(const std::filesystem::path& file) {
     empty.identity = identity_from(status);
     return empty;
   }
-  // The whole file is parsed at once, so its pages are mapped in one go rather than one
-  // fault at a time. The index is replaced by renaming a new file over it, so the mapped
-  // file itself never changes under the reader.
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // Copied out of the page cache into a buffer on large pages rather than mapped: the scan
+  // of a mapping of small pages cost twice the copy (a TLB miss or a fault per 4 KiB).
+  char* buffer = nullptr;
+  try {
+    buffer = static_cast<char*>(allocate_table_bytes(size));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  std::shared_ptr<const char> owner(
+      buffer, [size](const char* at) { free_table_bytes(const_cast<char*>(at), size); });
+  std::size_t used = 0;
+  bool failed = false;
+  while (used < size) {
+    const ssize_t got = ::read(fd, buffer + used, size - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  char probe = 0;
+  const bool grown = !failed && used == size && ::read(fd, &probe, 1) > 0;
   ::close(fd);
-  if (mapped == MAP_FAILED) {
-    // A file system that cannot map files: read it instead.
+  if (failed) return std::nullopt;
+  if (grown) {
+    // Written to while read (the program itself only ever renames a whole new index over
+    // it): take it as it now stands.
     auto bytes = read_whole_file(file);
     if (!bytes) return std::nullopt;
     return file_bytes_of(std::move(*bytes));
   }
-  return FileBytes{std::shared_ptr<const char>(
-                       static_cast<const char*>(mapped),
-                       [size](const char* at) { ::munmap(const_cast<char*>(at), size); }),
-                   size, identity_from(status)};
+  return FileBytes{std::move(owner), used, identity_from(status)};
 }
 
 }  // namespace chazhao
