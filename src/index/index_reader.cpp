@@ -18,7 +18,7 @@ std::optional<LoadedIndex> parse_index(std::vector<char> bytes) {
 }
 
 std::optional<LoadedIndex> read_index(const std::filesystem::path& file) {
-  auto bytes = map_whole_file(file);
+  auto bytes = load_whole_file(file);
   if (!bytes) return std::nullopt;
   return parse_index(std::move(*bytes));
 }

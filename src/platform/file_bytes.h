@@ -20,11 +20,11 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The bytes of one whole file, read once. Where the platform can, they are a read-only
-// mapping of the file: no copy out of the page cache and no fresh buffer to fault in, which
-// was most of what reading a large index cost. Copies share the same bytes.
+// The bytes of one whole file, read once, in memory that the platform lays on large pages
+// where it can (a scan of millions of names then meets few page boundaries). Copies share
+// the same bytes.
 struct FileBytes {
-  std::shared_ptr<const char> owner;  // keeps the mapping or buffer alive; null when empty
+  std::shared_ptr<const char> owner;  // keeps the buffer alive; null when empty
   std::size_t length = 0;
   // The state of the file the bytes were read from, where the platform tells it.
   std::optional<FileIdentity> identity;
@@ -38,7 +38,7 @@ FileBytes file_bytes_of(std::vector<char> bytes);
 
 // The whole content of a regular file; nullopt when it is missing, is not a regular file, or
 // cannot be read.
-std::optional<FileBytes> map_whole_file(const std::filesystem::path& file);
+std::optional<FileBytes> load_whole_file(const std::filesystem::path& file);
 
 // The present state of a file, where the platform tells it; nullopt otherwise.
 std::optional<FileIdentity> identity_of(const std::filesystem::path& file);

@@ -27,7 +27,7 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& file) {
   return identity_from(status);
 }
 
-std::optional<FileBytes> map_whole_file(const std::filesystem::path& file) {
+std::optional<FileBytes> load_whole_file(const std::filesystem::path& file) {
   // Non-blocking open so that a pipe or device under the name cannot hang the read.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;

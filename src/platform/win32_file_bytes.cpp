@@ -10,7 +10,7 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path&) {
   return std::nullopt;
 }
 
-std::optional<FileBytes> map_whole_file(const std::filesystem::path& file) {
+std::optional<FileBytes> load_whole_file(const std::filesystem::path& file) {
   auto bytes = read_whole_file(file);
   if (!bytes) return std::nullopt;
   return file_bytes_of(std::move(*bytes));
