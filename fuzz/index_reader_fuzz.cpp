@@ -22,13 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!chazhao::read_any_layout(general)) std::abort();
       if (fast.record_count() != general.record_count() || fast.names != general.names)
         std::abort();
-      for (std::size_t i = 0; i < fast.record_count(); ++i) {
-        const auto& a = fast.slots[i];
-        const auto& b = general.slots[i];
-        if (a.dirpath != b.dirpath || a.first_name != b.first_name ||
-            a.first_file != b.first_file || a.end != b.end)
-          std::abort();
-      }
+      if (fast.slots != general.slots) std::abort();
     }
   }
   const auto index = chazhao::parse_index(std::move(bytes));

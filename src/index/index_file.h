@@ -17,13 +17,21 @@ namespace chazhao {
 // The index file of the working directory.
 inline constexpr std::string_view index_file_name = "盘目录.pkl";
 
-// Where one record's texts stand in LoadedIndex::names: its dirnames from `first_name` up to
+// Where one record's texts stand: its dirpath as the place and length of its bytes in the
+// file (so that comparing its length, as the start-up report does for every record, reads
+// nothing from the file), its dirnames in LoadedIndex::names from `first_name` up to
 // `first_file`, its filenames from there up to `end`.
 struct RecordSlots {
-  TextRef dirpath;
+  std::uint64_t dirpath_at;
+  std::uint64_t dirpath_length;
   std::uint64_t first_name;
   std::uint64_t first_file;
   std::uint64_t end;
+
+  std::string_view dirpath(const char* bytes) const {
+    return {bytes + dirpath_at, static_cast<std::size_t>(dirpath_length)};
+  }
+  bool operator==(const RecordSlots&) const = default;
 };
 
 // A whole index file in memory: the bytes as read, every name as a TextRef into them (the
@@ -38,7 +46,7 @@ struct LoadedIndex {
     const RecordSlots& s = slots[i];
     const char* base = bytes.data();
     const TextRef* refs = names.data();
-    return {text_at(base, s.dirpath),
+    return {s.dirpath(base),
             {base, refs + s.first_name, static_cast<std::size_t>(s.first_file - s.first_name)},
             {base, refs + s.first_file, static_cast<std::size_t>(s.end - s.first_file)}};
   }

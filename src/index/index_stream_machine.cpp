@@ -238,7 +238,9 @@ bool build_index(const Parser& p, LoadedIndex& index) {
     if (element.what() != Kind::record) return false;
     const RecordEntry& record = p.records[element.number()];
     if (record.dirpath.what() != Kind::text) return false;
-    RecordSlots slots{ref_of(record.dirpath), index.names.size(), 0, 0};
+    const std::string_view dirpath = text_of(bytes, record.dirpath);
+    RecordSlots slots{static_cast<std::uint64_t>(dirpath.data() - bytes), dirpath.size(),
+                      index.names.size(), 0, 0};
     if (!lay_out_names(record.dirnames)) return false;
     slots.first_file = index.names.size();
     if (!lay_out_names(record.filenames)) return false;

@@ -223,7 +223,12 @@ bool take_name_list(Reader& r) {
 // A record at the reading position: its path, two fresh lists of texts, the triple.
 bool take_record(Reader& r, unsigned char op) {
   RecordSlots record{};
-  if (!take_text(r, op, record.dirpath)) return false;
+  TextRef dirpath = 0;
+  if (!take_text(r, op, dirpath)) return false;
+  const std::string_view path = text_at(reinterpret_cast<const char*>(r.bytes), dirpath);
+  record.dirpath_at =
+      static_cast<std::uint64_t>(path.data() - reinterpret_cast<const char*>(r.bytes));
+  record.dirpath_length = path.size();
   record.first_name = r.names.size();
   if (!peek(r, op) || op != code::empty_list || !take_name_list(r)) return false;
   record.first_file = r.names.size();

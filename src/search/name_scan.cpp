@@ -101,7 +101,7 @@ std::size_t scan_names(const Preamble& preamble, const NameScan& scan, Ui& ui) {
   std::vector<std::size_t> places;
   std::size_t k = 0;
   for (const RecordSlots& record : index.slots) {
-    const std::string_view dirpath = text_at(bytes, record.dirpath);
+    const std::string_view dirpath = record.dirpath(bytes);
     if (!in_scope(dirpath, preamble.p)) continue;
     const std::uint64_t first = scan.folder_names ? record.first_name : record.first_file;
     const std::uint64_t last = scan.folder_names ? record.first_file : record.end;
