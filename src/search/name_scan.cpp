@@ -44,7 +44,7 @@ bool holds_character_lowering_to_ascii(std::string_view span) {
 // one after the other in the file, with only a few code bytes between them: an ASCII query is
 // then looked for in that whole stretch at once and each place found is given to the name
 // around it; a name outside ASCII that the stretch did not find may still hold the query
-// once lower-cased, if it holds one of the two characters that lower-case to ASCII.
+// once lower-cased, if the stretch holds one of the two characters that lower-case to ASCII.
 // A list whose names are not in file order (fetched from the memo) is tested name by name.
 template <typename Keep>
 void names_passing(const char* bytes, const TextRef* refs, std::size_t count,
@@ -72,18 +72,16 @@ void names_passing(const char* bytes, const TextRef* refs, std::size_t count,
   if (span.size() > 264 * count + 64) return one_by_one();
   places.clear();
   folded_places(span, query.folded, places);
+  const bool lowering_to_ascii = holds_character_lowering_to_ascii(span);
+  if (places.empty() && !lowering_to_ascii) return;
   std::size_t next_place = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const bool ascii = text_ref_is_ascii(refs[i]);
-    // With every place found behind, only a name outside ASCII can still pass; the others
-    // are passed over without reading them.
-    if (ascii && next_place == places.size()) continue;
     const std::string_view name = text_at(bytes, refs[i]);
     const auto offset = static_cast<std::size_t>(name.data() - span.data());
     while (next_place < places.size() && places[next_place] < offset) ++next_place;
     bool passes = next_place < places.size() &&
                   places[next_place] + query.text.size() <= offset + name.size();
-    if (!passes && !ascii && holds_character_lowering_to_ascii(name))
+    if (!passes && lowering_to_ascii && !text_ref_is_ascii(refs[i]))
       passes = contains_lowercased_unless_in_place(name, query, false);
     if (passes) keep(name);
   }
