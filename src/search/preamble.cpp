@@ -58,7 +58,14 @@ bool in_scope(const RecordView& record, const std::vector<std::string>& p) {
 }
 
 bool in_scope(std::string_view dirpath, const std::vector<std::string>& p) {
-  const std::string_view root = leading_characters(dirpath, 3);
+  // Every record of a drive starts with its root, "C:/": three plain bytes are three
+  // characters, ended by any byte that is no continuation byte.
+  const bool plain_root =
+      dirpath.size() >= 3 && static_cast<unsigned char>(dirpath[0]) < 0x80 &&
+      static_cast<unsigned char>(dirpath[1]) < 0x80 &&
+      static_cast<unsigned char>(dirpath[2]) < 0x80 &&
+      (dirpath.size() == 3 || (static_cast<unsigned char>(dirpath[3]) & 0xC0) != 0x80);
+  const std::string_view root = plain_root ? dirpath.substr(0, 3) : leading_characters(dirpath, 3);
   return std::any_of(p.begin(), p.end(),
                      [root](const std::string& drive) { return drive == root; });
 }

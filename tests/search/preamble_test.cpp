@@ -34,6 +34,9 @@ TEST(InScope, ComparesTheFirstThreeCharactersWithTheTickedRoots) {
       {"é:/x", {"é:/"}, true},
       {"盘:/目录", {"盘:/"}, true},
       {"盘:/目录", {"盘:"}, false},
+      // A continuation byte after three plain ones still belongs to the third character.
+      {"C:/\x80x", {"C:/"}, false},
+      {"C:/\x80x", {"C:/\x80"}, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(in_scope(view_of(c.dirpath), c.p), c.expected) << c.dirpath;
