@@ -323,5 +323,31 @@ TEST(IndexReaders, WriterLayoutReaderNeverDisagreesWithTheGeneralOne) {
   EXPECT_GT(taken_by_both, 4);
 }
 
+// A large index has its texts outside ASCII checked beside the reading: a text that is not
+// extended UTF-8 is still refused, wherever it stands, and a sound one still read.
+TEST(IndexReaders, LargeIndexIsRefusedForABadTextAnywhere) {
+  std::vector<DirectoryRecord> records = {{"C:/", {"目录"}, {}}, {"C:/目录", {}, {}}};
+  for (int i = 0; i < 400'000; ++i)
+    records[i % 3 == 0 ? 0 : 1].filenames.push_back("名字" + std::to_string(i) + ".txt");
+  const std::string written = encode_index(records);
+  ASSERT_GT(written.size(), std::size_t{5} << 20);  // large enough for the checking thread
+
+  const BothReaders sound = read_with_both(written);
+  ASSERT_TRUE(sound.writer_layout.has_value());
+  EXPECT_EQ(*sound.writer_layout, tuples(records));
+
+  const std::size_t path_at = written.find("C:/目录");
+  for (const std::size_t at : {path_at + 4, written.find("名字0.txt") + 1,
+                               written.find("名字200000.txt") + 2, written.rfind("名字") + 1}) {
+    ASSERT_LT(at, written.size());
+    std::string changed = written;
+    changed[at] = 'A';  // a lead byte of 名 or 目 without its continuation bytes
+    const BothReaders seen = read_with_both(changed);
+    EXPECT_FALSE(seen.writer_layout.has_value()) << "at " << at;
+    EXPECT_FALSE(seen.any_layout.has_value()) << "at " << at;
+    EXPECT_FALSE(parse_index(as_vector(changed)).has_value()) << "at " << at;
+  }
+}
+
 }  // namespace
 }  // namespace chazhao
