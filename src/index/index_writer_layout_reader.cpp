@@ -4,6 +4,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "index/deferred_text_checks.h"
 #include "index/index_format_codes.h"
 #include "index/index_parsers.h"
@@ -93,10 +97,26 @@ bool one_character(const unsigned char* text, std::size_t length) {
 }
 
 // Whether the `length` bytes at `text` are all ASCII; `readable` bytes from `text` on may be
-// read. Eight bytes at a time, the last eight overlapping the ones before, so that a name of
-// any length costs a few wide loads instead of a loop over its bytes.
+// read. Sixteen bytes at a time where SSE2 is at hand (the last sixteen overlapping the ones
+// before), eight otherwise, so that a name of any length costs a few wide loads instead of a
+// loop over its bytes.
 [[gnu::always_inline]] inline bool all_ascii(const unsigned char* text, std::size_t length,
                                              std::size_t readable) {
+#if defined(__SSE2__)
+  const auto high_bits_of = [](const unsigned char* at) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+  };
+  if (length >= 16) {
+    unsigned seen = high_bits_of(text);
+    for (std::size_t i = 16; i + 16 < length; i += 16) seen |= high_bits_of(text + i);
+    return (seen | high_bits_of(text + length - 16)) == 0;
+  }
+  if (readable >= 16) {
+    // Only the first `length` bits count.
+    return (high_bits_of(text) & ((1u << length) - 1)) == 0;
+  }
+#endif
   constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
   std::uint64_t seen = 0;
   std::uint64_t chunk = 0;
@@ -187,7 +207,7 @@ void take_short_names(Reader& r) {
     const unsigned char* at = bytes + pos;
     const std::size_t length = at[1];
     if (at[0] != code::short_text || at[2 + length] != code::memo_store || length <= 2) break;
-    const bool ascii = all_ascii(at + 2, length, 16);
+    const bool ascii = all_ascii(at + 2, length, 256);
     if (!ascii && !valid_or_deferred(r, at + 2, length)) break;
     if (names.size() == names.capacity()) {
       r.pos = pos;
