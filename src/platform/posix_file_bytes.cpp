@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <system_error>
+#include <thread>
 
 #include "platform/file_bytes.h"
 #include "platform/file_io.h"
@@ -19,6 +22,49 @@ FileIdentity identity_from(const struct stat& status) {
           static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
 }
 
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Reads bytes [from, to) of the file into `into` + from; how many were read before its end,
+// or -1 when reading failed.
+std::int64_t read_range(int fd, char* into, std::size_t from, std::size_t to) {
+  std::size_t at = from;
+  while (at < to) {
+    const ssize_t got = ::pread(fd, into + at, to - at, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    at += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(at - from);
+}
+
+// Reads the first `size` bytes of the file; how many there were, or -1. A large file is read
+// in two halves at once: on two cores the copy out of the page cache, and the faults of the
+// fresh buffer, then take half the time.
+std::int64_t read_start(int fd, char* into, std::size_t size) {
+  constexpr std::size_t split_from = std::size_t{8} << 20;
+  if (size < split_from) return read_range(fd, into, 0, size);
+  const std::size_t half = size / 2;
+  std::int64_t second = -1;
+  std::thread reader;
+  try {
+    reader = std::thread([&] { second = read_range(fd, into, half, size); });
+  } catch (const std::system_error&) {
+    return read_range(fd, into, 0, size);
+  }
+  const std::int64_t first = read_range(fd, into, 0, half);
+  reader.join();
+  if (first < 0 || second < 0) return -1;
+  // A file cut short while it was read ends where its first part did.
+  if (static_cast<std::size_t>(first) < half) return first;
+  return first + second;
+}
+
 }  // namespace
 
 std::optional<FileIdentity> identity_of(const std::filesystem::path& file) {
@@ -29,54 +75,34 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& file) {
 
 std::optional<FileBytes> load_whole_file(const std::filesystem::path& file) {
   // Non-blocking open so that a pipe or device under the name cannot hang the read.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const OpenFile open_file{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  const int fd = open_file.fd;
   if (fd < 0) return std::nullopt;
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   const auto size = static_cast<std::size_t>(status.st_size);
   if (size == 0) {
-    ::close(fd);
     FileBytes empty;
     empty.identity = identity_from(status);
     return empty;
   }
   // Copied out of the page cache into a buffer on large pages rather than mapped: the scan
   // of a mapping of small pages cost twice the copy (a TLB miss or a fault per 4 KiB).
-  char* buffer = nullptr;
-  try {
-    buffer = static_cast<char*>(allocate_table_bytes(size));
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  char* buffer = static_cast<char*>(allocate_table_bytes(size));
   std::shared_ptr<const char> owner(
       buffer, [size](const char* at) { free_table_bytes(const_cast<char*>(at), size); });
-  std::size_t used = 0;
-  bool failed = false;
-  while (used < size) {
-    const ssize_t got = ::read(fd, buffer + used, size - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      failed = got < 0;
-      break;
-    }
-    used += static_cast<std::size_t>(got);
-  }
+  const std::int64_t used = read_start(fd, buffer, size);
+  if (used < 0) return std::nullopt;
   char probe = 0;
-  const bool grown = !failed && used == size && ::read(fd, &probe, 1) > 0;
-  ::close(fd);
-  if (failed) return std::nullopt;
-  if (grown) {
+  if (static_cast<std::size_t>(used) == size &&
+      ::pread(fd, &probe, 1, static_cast<off_t>(size)) > 0) {
     // Written to while read (the program itself only ever renames a whole new index over
     // it): take it as it now stands.
     auto bytes = read_whole_file(file);
     if (!bytes) return std::nullopt;
     return file_bytes_of(std::move(*bytes));
   }
-  return FileBytes{std::move(owner), used, identity_from(status)};
+  return FileBytes{std::move(owner), static_cast<std::size_t>(used), identity_from(status)};
 }
 
 }  // namespace chazhao

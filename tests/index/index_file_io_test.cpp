@@ -13,6 +13,7 @@
 #include "index/kept_index.h"
 #include "index/packed_records.h"
 #include "index_bytes.h"
+#include "platform/file_bytes.h"
 #include "platform/file_io.h"
 
 namespace chazhao {
@@ -83,6 +84,24 @@ TEST(IndexFile, StreamedWriteGivesTheBytesOfTheWholeEncoding) {
   ASSERT_GT(whole.size(), 4u << 20);  // several pieces
   ASSERT_TRUE(write_index(pack(records), file));
   EXPECT_TRUE(content_of(file) == whole);
+}
+
+// A file of many megabytes is read in parts at once; they must join up byte for byte.
+TEST(IndexFile, LargeFileReadsBackWhole) {
+  TemporaryFolder folder;
+  const fs::path file = folder.path / std::string(index_file_name);
+  std::vector<DirectoryRecord> records = {{"C:/", {}, {}}};
+  for (int i = 0; i < 700'000; ++i) records[0].filenames.push_back("名字" + std::to_string(i));
+  const std::string written = encode_index(records);
+  ASSERT_GT(written.size(), std::size_t{9} << 20);
+  put_content(file, written);
+  const auto bytes = load_whole_file(file);
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_EQ(bytes->size(), written.size());
+  EXPECT_TRUE(std::string_view(bytes->data(), bytes->size()) == written);
+  const auto index = read_index(file);
+  ASSERT_TRUE(index.has_value());
+  EXPECT_EQ(testing::tuples(*index), testing::tuples(records));
 }
 
 TEST(IndexFile, TemporaryFileNeverHoldsTheIndexFileName) {
