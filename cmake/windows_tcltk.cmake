@@ -49,5 +49,5 @@ function(chazhao_windows_program target rc_file)
     ${PROJECT_SOURCE_DIR}/win ${CHAZHAO_MINGW_PREFIX}/share/tk-rc ${CHAZHAO_GENERATED})
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/win/${rc_file} APPEND PROPERTY OBJECT_DEPENDS
     ${PROJECT_SOURCE_DIR}/win/chazhao.ico ${PROJECT_SOURCE_DIR}/win/chazhao.manifest
-    ${PROJECT_SOURCE_DIR}/win/version.rc.h ${CHAZHAO_GENERATED}/chazhao_version.h)
+    ${PROJECT_SOURCE_DIR}/win/version.rc2 ${CHAZHAO_GENERATED}/chazhao_version.h)
 endfunction()
