@@ -46,8 +46,8 @@ endfunction()
 function(chazhao_windows_program target rc_file)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/win/${rc_file})
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/win/${rc_file} APPEND PROPERTY INCLUDE_DIRECTORIES
-    ${PROJECT_SOURCE_DIR}/win ${CHAZHAO_MINGW_PREFIX}/share/tk-rc)
+    ${PROJECT_SOURCE_DIR}/win ${CHAZHAO_MINGW_PREFIX}/share/tk-rc ${CHAZHAO_GENERATED})
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/win/${rc_file} APPEND PROPERTY OBJECT_DEPENDS
     ${PROJECT_SOURCE_DIR}/win/chazhao.ico ${PROJECT_SOURCE_DIR}/win/chazhao.manifest
-    ${PROJECT_SOURCE_DIR}/win/version.rc.h)
+    ${PROJECT_SOURCE_DIR}/win/version.rc2 ${CHAZHAO_GENERATED}/chazhao_version.h)
 endfunction()

@@ -106,6 +106,23 @@ std::optional<std::string> tcl_get_var(Tcl_Interp* interp, std::string_view name
   return result;
 }
 
+bool tcl_set_bytes_var(Tcl_Interp* interp, std::string_view name,
+                       std::span<const std::byte> bytes) {
+  Tcl_Obj* name_object = new_text_object(name);
+  Tcl_IncrRefCount(name_object);
+  Tcl_Obj* value = Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       static_cast<int>(bytes.size()));
+  Tcl_Obj* set =
+      Tcl_ObjSetVar2(interp, name_object, nullptr, value, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+  Tcl_DecrRefCount(name_object);
+  return set != nullptr;
+}
+
+bool tcl_unset_var(Tcl_Interp* interp, std::string_view name) {
+  const std::string tcl_name = to_tcl_text(name);
+  return Tcl_UnsetVar2(interp, tcl_name.c_str(), nullptr, TCL_GLOBAL_ONLY) == TCL_OK;
+}
+
 std::string tcl_error_text(Tcl_Interp* interp) {
   return text_of(Tcl_GetObjResult(interp));
 }

@@ -2,6 +2,7 @@
 
 #include <tcl.h>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -28,6 +29,9 @@ std::optional<std::string> tcl_eval_fixed(Tcl_Interp* interp, const char* script
 // Global variables (a plain name or an array element "name(key)").
 bool tcl_set_var(Tcl_Interp* interp, std::string_view name, std::string_view value);
 std::optional<std::string> tcl_get_var(Tcl_Interp* interp, std::string_view name);
+// A global variable holding bytes as they are (a Tcl byte array: image data, say).
+bool tcl_set_bytes_var(Tcl_Interp* interp, std::string_view name, std::span<const std::byte> bytes);
+bool tcl_unset_var(Tcl_Interp* interp, std::string_view name);
 
 // The interpreter's current result as program text (the message after an error).
 std::string tcl_error_text(Tcl_Interp* interp);

@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 
+#include "app/tcl_call.h"
+#include "app/window_icon.h"
+
 namespace chazhao {
 namespace {
 
@@ -20,8 +23,17 @@ int ignore_error(ClientData /*data*/, XErrorEvent* /*error*/) {
 }  // namespace
 
 bool start_tk(Tcl_Interp* interp) {
-  if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) return false;
+  if (Tcl_Init(interp) != TCL_OK) return false;
+  // The window's name and class are the program's, so the desktop matches the window to its
+  // menu entry (WM_CLASS "chazhao", "chazhao") rather than to "tk", "Tk". Tk takes the name
+  // from argv and would capitalise a class given there; the class is set before the window
+  // is first shown.
+  if (!tcl_set_var(interp, "argv", "-name chazhao")) return false;
+  if (Tk_Init(interp) != TCL_OK) return false;
   Tcl_DeleteCommand(interp, "send");
+  if (Tk_Window main = Tk_MainWindow(interp)) Tk_SetClass(main, "chazhao");
+  // Without its icon the window still works; the desktop then draws a generic one.
+  set_window_icon(interp);
   if (Tk_Window main = Tk_MainWindow(interp)) {
     // Never deleted: it holds for every request of this display connection.
     for (int error : {BadWindow, BadDrawable, BadPixmap}) {

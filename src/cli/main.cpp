@@ -9,6 +9,7 @@
 #include <iterator>
 #include <new>
 
+#include "chazhao_version.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_ui.h"
 #include "index/commands.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   app.fallthrough();
   app.failure_message(CLI::FailureMessage::help);
   app.footer(footer());
+  app.set_version_flag("--version", std::string("chazhao-cli ") + CHAZHAO_VERSION,
+                       "Print the version and exit");
 
   std::vector<std::string> drive_args;
   app.add_option("-d,--drive", drive_args,

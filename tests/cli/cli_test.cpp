@@ -342,6 +342,20 @@ TEST(Cli, BadUsageEndsWithStatusTwoAndTheUsage) {
   EXPECT_FALSE(fs::exists(scene.work.path / std::string(index_file_name)));
 }
 
+// The version is the project's, and asking for it runs nothing: no command is needed, a
+// command given with it does not run, and nothing reaches standard error.
+TEST(Cli, VersionIsTheProjectsAndRunsNoCommand) {
+  const CliScene scene;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--drive", "C:", "--version", "refresh"}}) {
+    const CliRun run = scene.run(args);
+    EXPECT_EQ(run.status, 0) << args.size();
+    EXPECT_EQ(run.out, "chazhao-cli " CHAZHAO_PROJECT_VERSION "\n") << args.size();
+    EXPECT_EQ(run.err, "") << args.size();
+  }
+  EXPECT_FALSE(fs::exists(scene.work.path / std::string(index_file_name)));
+}
+
 TEST(Cli, HelpExplainsEveryCommandTheDrivesAndTheCategories) {
   const CliScene scene;
   const CliRun help = scene.run({"--help"});

@@ -1,0 +1,81 @@
+# What `cpack -G DEB` puts into the Debian package (scripts/package runs it): the two
+# programs, the menu entry and its launcher, the icon, the AppStream metadata, the manual
+# pages, the copyright and the changelog. The Windows zip is made by scripts/package alone.
+include(GNUInstallDirs)
+# Installing builds nothing first: scripts/package builds only what the package holds, not
+# the tests and benchmarks of the same build.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(CHAZHAO_RELEASE_DATE 2026-12-16 CACHE STRING "Date of this version's release (YYYY-MM-DD)")
+set(CHAZHAO_MAINTAINER "chazhao maintainers <maintainers@users.noreply.c-seed-ff234e36.example>"
+    CACHE STRING "The package's maintainer, as Name <address>")
+set(linux ${PROJECT_SOURCE_DIR}/packaging/linux)
+set(staged ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${staged})
+
+# Dates inside the package come from the release date, not from the moment of the build.
+execute_process(COMMAND date -u -d "${CHAZHAO_RELEASE_DATE}" +%s
+                OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND date -u -R -d "${CHAZHAO_RELEASE_DATE}"
+                OUTPUT_VARIABLE CHAZHAO_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${linux}/chazhao.metainfo.xml.in ${staged}/org.example.chazhao.metainfo.xml @ONLY)
+configure_file(${linux}/chazhao.1.in ${staged}/chazhao.1 @ONLY)
+configure_file(${linux}/changelog.in ${staged}/changelog @ONLY)
+
+# chazhao-cli's manual page is made from its own --help and --version, so the two agree.
+find_program(CHAZHAO_HELP2MAN help2man REQUIRED)
+find_program(CHAZHAO_GZIP gzip REQUIRED)
+set(manuals ${staged}/chazhao.1.gz ${staged}/chazhao-cli.1.gz ${staged}/changelog.gz)
+add_custom_command(
+  OUTPUT ${staged}/chazhao-cli.1
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch}
+          ${CHAZHAO_HELP2MAN} --locale=C.UTF-8 --no-info --section=1
+          --include=${linux}/chazhao-cli.h2m --output=${staged}/chazhao-cli.1 $<TARGET_FILE:chazhao-cli>
+  DEPENDS chazhao-cli ${linux}/chazhao-cli.h2m
+  COMMENT "Making the manual page of chazhao-cli from its --help")
+foreach(name chazhao.1 chazhao-cli.1 changelog)
+  add_custom_command(
+    OUTPUT ${staged}/${name}.gz
+    COMMAND ${CHAZHAO_GZIP} -9 -n -c ${staged}/${name} > ${staged}/${name}.gz
+    DEPENDS ${staged}/${name})
+endforeach()
+add_custom_target(package_files ALL DEPENDS ${manuals})
+
+install(TARGETS chazhao chazhao-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${linux}/chazhao-launcher DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/chazhao)
+install(FILES ${linux}/chazhao.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${staged}/org.example.chazhao.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 48 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/chazhao-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME chazhao.png)
+endforeach()
+install(FILES ${staged}/chazhao.1.gz ${staged}/chazhao-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${linux}/copyright ${staged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME chazhao)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${CHAZHAO_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file finder with a Chinese interface")
+# CPack puts the summary first and indents these lines under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "文件查找 builds an index of every folder and file name on the ticked drives and
+keeps it in one file. It then finds folders, files, pictures, videos,
+documents, spreadsheets, executables and archives by a part of their name,
+files by their extension, and text inside .docx paragraphs and .xlsx cells.
+A click on a result opens it with the desktop's default program.
+
+The window is made with Tk; chazhao-cli runs the same searches from a shell.")
+set(CPACK_PACKAGE_FILE_NAME chazhao_${PROJECT_VERSION}_amd64)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link come from dpkg-shlibdeps; the program that opens a result
+# and a font that draws the Chinese captions are not linked, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_GENERATOR DEB)
+include(CPack)
