@@ -1,14 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "index/deferred_text_checks.h"
 #include "index/index_format_codes.h"
 #include "index/index_parsers.h"
 #include "platform/extended_utf8.h"
@@ -35,19 +33,7 @@ struct Reader {
   std::vector<StoredCharacter> characters;
   LargeTable<TextRef>& names;
   LargeTable<RecordSlots>& slots;
-  DeferredTextChecks* deferred;  // null: texts are checked as they are read
 };
-
-// Whether the text may stand: at once, or later on the checking thread (the verdict then
-// comes at the end).
-[[gnu::always_inline]] inline bool valid_or_deferred(Reader& r, const unsigned char* text,
-                                                     std::size_t length) {
-  if (r.deferred != nullptr) {
-    r.deferred->add(static_cast<std::uint64_t>(text - r.bytes), length);
-    return true;
-  }
-  return is_extended_utf8({reinterpret_cast<const char*>(text), length});
-}
 
 // Room for `table` to grow by one: sized to what the part of the file read so far holds, so
 // that a whole index costs one or two reservations instead of a doubling copy each time.
@@ -185,7 +171,7 @@ bool is_text_start(unsigned char op) {
   if (length > r.size - start) return false;
   const unsigned char* text = r.bytes + start;
   const bool ascii = all_ascii(text, static_cast<std::size_t>(length), r.size - start);
-  if (!ascii && !valid_or_deferred(r, text, static_cast<std::size_t>(length))) return false;
+  if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(text), length})) return false;
   ref = make_text_ref(at, !ascii);
   r.pos = start + length;
   const std::uint64_t number = r.memo_count;
@@ -208,7 +194,7 @@ void take_short_names(Reader& r) {
     const std::size_t length = at[1];
     if (at[0] != code::short_text || at[2 + length] != code::memo_store || length <= 2) break;
     const bool ascii = all_ascii(at + 2, length, 256);
-    if (!ascii && !valid_or_deferred(r, at + 2, length)) break;
+    if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length})) break;
     if (names.size() == names.capacity()) {
       r.pos = pos;
       grow(names, r);
@@ -305,21 +291,16 @@ bool take_index(Reader& r) {
 }  // namespace
 
 bool read_writer_layout(LoadedIndex& index) {
-  // Below this the checking thread would cost more to start than it saves.
-  constexpr std::size_t deferred_from = std::size_t{4} << 20;
-  std::optional<DeferredTextChecks> deferred;
-  if (index.bytes.size() >= deferred_from) deferred.emplace(index.bytes.data());
   Reader r{reinterpret_cast<const unsigned char*>(index.bytes.data()),
            index.bytes.size(),
            0,
            0,
            {},
            index.names,
-           index.slots,
-           deferred ? &*deferred : nullptr};
+           index.slots};
   index.names.clear();
   index.slots.clear();
-  if (take_index(r) && (!deferred || deferred->all_valid())) return true;
+  if (take_index(r)) return true;
   index.names.clear();
   index.slots.clear();
   return false;

@@ -323,14 +323,14 @@ TEST(IndexReaders, WriterLayoutReaderNeverDisagreesWithTheGeneralOne) {
   EXPECT_GT(taken_by_both, 4);
 }
 
-// A large index has its texts outside ASCII checked beside the reading: a text that is not
-// extended UTF-8 is still refused, wherever it stands, and a sound one still read.
+// A large index (past the sizes the byte sweeps reach) is refused for a text that is not
+// extended UTF-8 wherever it stands, and read whole when every text is sound.
 TEST(IndexReaders, LargeIndexIsRefusedForABadTextAnywhere) {
   std::vector<DirectoryRecord> records = {{"C:/", {"目录"}, {}}, {"C:/目录", {}, {}}};
   for (int i = 0; i < 400'000; ++i)
     records[i % 3 == 0 ? 0 : 1].filenames.push_back("名字" + std::to_string(i) + ".txt");
   const std::string written = encode_index(records);
-  ASSERT_GT(written.size(), std::size_t{5} << 20);  // large enough for the checking thread
+  ASSERT_GT(written.size(), std::size_t{5} << 20);
 
   const BothReaders sound = read_with_both(written);
   ASSERT_TRUE(sound.writer_layout.has_value());
