@@ -21,24 +21,8 @@ trap cleanup EXIT
 
 fail() { echo "smoke: $*" >&2; exit 1; }
 
-# Waits up to 10 s for a shown window whose title is exactly $1, other than window $2 (if
-# given); prints its id. (xdotool's own search by name does not match titles outside
-# Latin-1, so titles are compared here.)
-find_window() {
-  local id
-  for _ in $(seq 100); do
-    for id in $(xdotool search --name '.' 2>/dev/null || true); do
-      [ "$id" = "${2:-}" ] && continue
-      if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] &&
-        xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable'; then
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=find_window.sh
+source "$(dirname "$0")/find_window.sh"
 
 # The drive map points at an empty folder: C: only, standing for it.
 mkdir -p "$config/chazhao/drives" "$work/c"
