@@ -128,8 +128,11 @@ bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_p
 
 }  // namespace
 
-bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph) {
-  return read_docx(open_zip_file(file), on_paragraph);
+bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph,
+                    std::stop_token stop) {
+  std::optional<ZipPackage> package = open_zip_file(file);
+  if (package) package->stop = std::move(stop);
+  return read_docx(package, on_paragraph);
 }
 
 bool read_docx_bytes(std::span<const char> bytes, const ParagraphFn& on_paragraph) {

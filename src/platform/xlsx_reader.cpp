@@ -63,8 +63,11 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
 
 }  // namespace
 
-bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell) {
-  return read_xlsx(open_zip_file(file), on_cell);
+bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell,
+                    std::stop_token stop) {
+  std::optional<ZipPackage> package = open_zip_file(file);
+  if (package) package->stop = std::move(stop);
+  return read_xlsx(package, on_cell);
 }
 
 bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell) {

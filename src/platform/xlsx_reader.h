@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <stop_token>
 
 namespace chazhao {
 
@@ -24,7 +25,9 @@ using CellFn = std::function<void(const XlsxCell& cell)>;
 // False when the workbook cannot be read: not a zip, damaged, encrypted, a part missing or
 // outside the package, a DOCTYPE, a cap passed. Cells of the sheets read before the failure
 // stay handed on.
-bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell);
+// Asked to stop, the read ends soon after as a failed one.
+bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell,
+                    std::stop_token stop = {});
 bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell);
 
 }  // namespace chazhao

@@ -108,6 +108,7 @@ bool stream_zip_part(const ZipPackage& package, std::string_view name, const Zip
   // The header's sizes are not trusted: the count of bytes actually inflated is what is checked.
   std::uint64_t inflated = 0;
   for (;;) {
+    if (package.stop.stop_requested()) return false;
     char* target = buffer(zip_chunk_bytes);
     if (target == nullptr) return false;
     const zip_int64_t got = zip_fread(part.file, target, zip_chunk_bytes);

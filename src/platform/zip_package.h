@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string_view>
 
 struct zip;
@@ -20,6 +21,8 @@ struct ZipPackage {
   // What all parts read so far have inflated to: the work on one file is bounded, however
   // often its parts are read. Counting is not a change of the package, hence mutable.
   mutable std::uint64_t inflated_bytes = 0;
+  // Asked to stop, a part being streamed ends as a failed read at its next chunk.
+  std::stop_token stop;
 };
 
 // Limits on one inflated part. A part larger than the cap, or one that grows beyond the ratio
@@ -49,7 +52,7 @@ using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
 
 // Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
 // inflate error), beyond the limits above (the package's own included), or when the consumer
-// stopped.
+// or the package's stop token stopped it.
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
                      const ZipChunkFn& chunk);
 

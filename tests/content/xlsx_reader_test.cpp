@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,34 @@ TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
   const XlsxRun run = read_bytes(zip_of(parts));
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.cells, std::vector<std::string>{"GoodA1 1"});
+}
+
+TEST(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
+  WorkbookSpec shape;
+  shape.sheets = {{"A", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
+                  {"B", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
+  const auto file = std::filesystem::temp_directory_path() / "chazhao-xlsx-stop-test.xlsx";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << xlsx_of(shape);
+  }
+  std::stop_source before;
+  before.request_stop();
+  int handed = 0;
+  EXPECT_FALSE(read_xlsx_file(
+      file, [&](const XlsxCell&) { ++handed; }, before.get_token()));
+  EXPECT_EQ(handed, 0);
+  // Asked to stop in the first sheet, the second is not read.
+  std::stop_source during;
+  EXPECT_FALSE(read_xlsx_file(
+      file,
+      [&](const XlsxCell&) {
+        ++handed;
+        during.request_stop();
+      },
+      during.get_token()));
+  EXPECT_EQ(handed, 1);
+  std::filesystem::remove(file);
 }
 
 TEST(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
