@@ -47,14 +47,12 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
   SheetContext context{&shared_strings, &date_styles, workbook->date1904};
 
   std::size_t cells = 0;
-  std::string address;
   for (const WorkbookSheet& sheet : workbook->sheets) {
     if (!sheet.part) return false;
     context.cells_cap = std::min(sheet_cells_cap, workbook_cells_cap - cells);
     const bool read = read_sheet_cells(*package, *sheet.part, context, [&](const SheetCell& cell) {
       ++cells;
-      address = cell_address(cell.row, cell.column);
-      on_cell(XlsxCell{sheet.name, address, cell.text});
+      on_cell(XlsxCell{sheet.name, cell.row, cell.column, cell.text});
     });
     if (!read) return false;
   }
@@ -62,6 +60,10 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
 }
 
 }  // namespace
+
+std::string XlsxCell::address() const {
+  return cell_address(row, column);
+}
 
 bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell,
                     std::stop_token stop) {

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
-#include <string_view>
 #include <stop_token>
+#include <string_view>
 
 namespace chazhao {
 
 // One cell that holds a value, with the text form used both to match and to show it.
 struct XlsxCell {
   std::string_view sheet;    // the sheet's name
-  std::string_view address;  // column letters and row number, as B3
+  std::uint32_t row = 0;     // from 1
+  std::uint32_t column = 0;  // from 1
   std::string_view text;     // never empty
+
+  // Column letters and row number, as B3. Made when asked for: most cells are never shown.
+  std::string address() const;
 };
 
 // Receives the cells of each sheet in workbook order, row by row and left to right. Values:

@@ -129,7 +129,7 @@ Outcome program7(AppState& state, Ui& ui) {
             file,
             [&](const XlsxCell& cell) {
               if (!contains_lowercased(cell.text, words)) return;
-              add_content_result(matches, candidate, cell.sheet, cell.address, cell.text);
+              add_content_result(matches, candidate, cell.sheet, cell.address(), cell.text);
             },
             std::move(stop));
       },

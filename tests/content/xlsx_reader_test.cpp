@@ -24,7 +24,7 @@ struct XlsxRun {
 XlsxRun read_bytes(const std::string& bytes) {
   XlsxRun run;
   run.ok = read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
-    run.cells.push_back(std::string(cell.sheet) + std::string(cell.address) + " " +
+    run.cells.push_back(std::string(cell.sheet) + cell.address() + " " +
                         std::string(cell.text));
   });
   return run;
