@@ -32,8 +32,11 @@ inline constexpr std::uint64_t zip_ratio_floor_bytes = 8ull << 20;
 inline constexpr std::uint64_t zip_ratio_cap = 200;
 // Limit on all the parts of one package inflated together.
 inline constexpr std::uint64_t zip_package_cap_bytes = 1ull << 30;
-// Parts are handed on in pieces of this size.
-inline constexpr std::size_t zip_chunk_bytes = 64 << 10;
+// Parts are handed on in pieces of this size. The XML parser keeps a piece in a buffer of its
+// own together with up to a kilobyte of what came before: a little below 64 KiB, that buffer
+// stays at 64 KiB. At 64 KiB it grew to 128 KiB, which the C library maps and unmaps for
+// every part, faulting its pages in anew each time: a fifth of a workbook's time went there.
+inline constexpr std::size_t zip_chunk_bytes = (64 << 10) - (4 << 10);
 
 // nullopt when the file is missing, unreadable, or not a consistent zip archive (an
 // encrypted office file is an OLE compound file and lands here).
