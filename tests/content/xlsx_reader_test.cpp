@@ -24,8 +24,7 @@ struct XlsxRun {
 XlsxRun read_bytes(const std::string& bytes) {
   XlsxRun run;
   run.ok = read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
-    run.cells.push_back(std::string(cell.sheet) + cell.address() + " " +
-                        std::string(cell.text));
+    run.cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
   });
   return run;
 }
@@ -82,6 +81,55 @@ TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
                 "DataB2 2023-03-15 18:00:00", "DataC2 45000.5", "DataD2 2", "DataE2 TRUE",
                 "DataF2 FALSE", "DataG2 #DIV/0!", "DataH2 3120.1", "DataI2 plain!",
                 "DataJ2 =SUM(E1:F1)", "DataK2 2024-02-29 13:14:15"}));
+}
+
+// Integers of up to 15 digits are handed on as written; anything else goes through the
+// double and back, also where it looks nearly like an integer.
+TEST(XlsxReader, NumbersShowTheirShortestFormWrittenAsIntegersOrNot) {
+  struct Case {
+    const char* value;
+    const char* style;  // the cell's s attribute
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"0", "0", "0"},
+      {"-0", "0", "0"},
+      {"007", "0", "7"},
+      {"-42", "0", "-42"},
+      {"100000", "0", "100000"},
+      {"123456789012345", "0", "123456789012345"},
+      {"-123456789012345", "0", "-123456789012345"},
+      {"12345678901234567", "0", "12345678901234568"},
+      {"1E3", "0", "1000"},
+      {"+5", "0", "+5"},
+      {"5-", "0", "5-"},
+      {"45000", "1", "2023-03-15 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    WorkbookSpec shape;
+    shape.styles = styles;
+    shape.sheets = {
+        {"S", "worksheets/sheet1.xml",
+         std::string("<row><c s=\"") + c.style + "\"><v>" + c.value + "</v></c></row>"}};
+    EXPECT_EQ(read_bytes(xlsx_of(shape)).cells,
+              std::vector<std::string>{std::string("SA1 ") + c.text})
+        << c.value;
+  }
+}
+
+// Only the attributes without a namespace are the cell's own: t in another namespace does not
+// make a shared string, nor does an attribute whose name merely begins with t.
+TEST(XlsxReader, CellAttributesAreTakenByTheirWholeNameWithoutNamespace) {
+  WorkbookSpec shape;
+  shape.shared_strings = shared_strings;
+  shape.sheets = {{"S", "worksheets/sheet1.xml",
+                   "<row xmlns:x=\"urn:other\">"
+                   "<c r=\"A1\" x:t=\"s\"><v>1</v></c>"
+                   "<c r=\"B1\" tt=\"s\" x:r=\"Z9\"><v>2</v></c>"
+                   "<c rr=\"Q7\" t=\"s\"><v>0</v></c>"
+                   "</row>"}};
+  EXPECT_EQ(read_bytes(xlsx_of(shape)).cells,
+            (std::vector<std::string>{"SA1 1", "SB1 2", "SC1 plain"}));
 }
 
 TEST(XlsxReader, DatesFollowTheWorkbookDateSystem) {
