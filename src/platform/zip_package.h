@@ -17,6 +17,8 @@ namespace chazhao {
 // An office file opened as a zip package, read-only. Parts are streamed one at a time so
 // memory stays bounded whatever the file's size.
 struct ZipPackage {
+  // A small file read whole: the archive reads from these bytes, so they outlive it.
+  std::unique_ptr<char[]> bytes;
   std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
   // What all parts read so far have inflated to: the work on one file is bounded, however
   // often its parts are read. Counting is not a change of the package, hence mutable.
@@ -37,6 +39,11 @@ inline constexpr std::uint64_t zip_package_cap_bytes = 1ull << 30;
 // stays at 64 KiB. At 64 KiB it grew to 128 KiB, which the C library maps and unmaps for
 // every part, faulting its pages in anew each time: a fifth of a workbook's time went there.
 inline constexpr std::size_t zip_chunk_bytes = (64 << 10) - (4 << 10);
+
+// A file up to this size is read whole in one call, and its central directory and parts read
+// from memory: libzip seeks and reads a file anew for every header it checks, which cost a
+// small document more than inflating it. Larger files are read as they are needed.
+inline constexpr std::uint64_t zip_whole_read_cap_bytes = 4ull << 20;
 
 // nullopt when the file is missing, unreadable, or not a consistent zip archive (an
 // encrypted office file is an OLE compound file and lands here).
