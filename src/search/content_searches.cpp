@@ -44,15 +44,18 @@ struct FileReading {
 // `links` as they are, without a copy. False when the window was closed meanwhile: the
 // workers are stopped then and nothing more is shown.
 template <typename ReadFile>
-bool scan_candidates(Ui& ui, const std::vector<std::string>& list, ReadFile read_file,
+bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
+                     const std::vector<std::string>& list, ReadFile read_file,
                      std::vector<ContentResults>& links) {
   ui.set_progress_maximum(static_cast<double>(list.size()));
+  // Candidates lie on the ticked drives only.
+  const DriveFolders drives = look_up_drives(ticked);
   const std::size_t workers = read_ahead_workers();
   ReadAhead<FileReading> ahead(
       list.size(),
       [&](std::size_t index, std::stop_token stop) {
         FileReading reading;
-        const auto real = real_path_of(list[index]);
+        const auto real = real_path_of(list[index], drives);
         reading.readable = real && read_file(list[index], *real, reading.matches, stop);
         return reading;
       },
@@ -84,7 +87,7 @@ Outcome program6(AppState& state, Ui& ui) {
 
   std::vector<ContentResults> links;
   const bool open = scan_candidates(
-      ui, docx_list,
+      ui, preamble->p, docx_list,
       [&](const std::string& candidate, const std::filesystem::path& file, ContentResults& matches,
           std::stop_token stop) {
         return read_docx_file(
@@ -122,7 +125,7 @@ Outcome program7(AppState& state, Ui& ui) {
 
   std::vector<ContentResults> links;
   const bool open = scan_candidates(
-      ui, xlsx_list,
+      ui, preamble->p, xlsx_list,
       [&](const std::string& candidate, const std::filesystem::path& file, ContentResults& matches,
           std::stop_token stop) {
         return read_xlsx_file(
