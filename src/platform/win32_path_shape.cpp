@@ -28,8 +28,9 @@ DriveFolders look_up_drives(const std::vector<std::string>& roots) {
   for (const std::string& root : roots) {
     if (root.size() < 3 || root[0] < 'A' || root[0] > 'Z' || root[1] != ':') continue;
     auto& folder = drives.by_letter[static_cast<std::size_t>(root[0] - 'A')];
-    if (!folder && drive_exists(root[0]))
+    if (!folder && drive_exists(root[0])) {
       folder = fs::path(std::wstring{static_cast<wchar_t>(root[0]), L':', L'\\'});
+    }
   }
   return drives;
 }
