@@ -35,6 +35,9 @@ class ReadAhead {
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: those started carry the scan.
+    } catch (...) {
+      stop();  // those started wait for a stop that no destructor would send
+      throw;
     }
   }
 
