@@ -70,7 +70,7 @@ class ReadAhead {
     slot = Slot{};
     ++taken_;
     lock.unlock();
-    space_.notify_all();
+    space_.notify_one();  // one slot more: one worker may go on
     if (done.failure) std::rethrow_exception(done.failure);
     return std::move(*done.result);
   }
@@ -103,7 +103,7 @@ class ReadAhead {
         const std::lock_guard lock(mutex_);
         slots_[index % slots_.size()] = std::move(slot);
       }
-      ready_.notify_all();
+      ready_.notify_one();  // only the taking thread waits here
     }
   }
 
