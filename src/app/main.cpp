@@ -12,9 +12,11 @@
 #include "app/tk_start.h"
 #include "index/commands.h"
 #include "index/kept_index.h"
+#include "platform/allocator.h"
 #include "platform/open_path.h"
 
 int main(int /*argc*/, char** argv) {
+  chazhao::keep_freed_memory_for_reuse();
   // Tk takes about as long to start as a large index takes to read: both at once.
   auto early_index = chazhao::read_index_early();
   Tcl_FindExecutable(argv[0]);

@@ -13,6 +13,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_ui.h"
 #include "index/commands.h"
+#include "platform/allocator.h"
 #include "platform/command_line.h"
 #include "platform/drives.h"
 
@@ -60,6 +61,7 @@ std::string read_standard_input() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  chazhao::keep_freed_memory_for_reuse();
   CLI::App app{description, "chazhao-cli"};
   app.require_subcommand(1, 1);
   app.fallthrough();

@@ -47,23 +47,23 @@ void on_start(void* user, const XML_Char* name, const XML_Char**) {
   DocxRead& read = state_of(parser);
   const int depth = ++read.depth;
   if (read.skip_depth != none) return;
-  const XmlName element = split_xml_name(name);
-  const bool word = is_wordprocessing_uri(element.uri);
+  const char* local_name = wordprocessing_local_name(name);
+  const bool word = local_name != nullptr;
+  const std::string_view local = word ? std::string_view(local_name) : std::string_view();
 
   if (depth == 1) {
-    read.saw_document = word && element.local == "document";
+    read.saw_document = word && local == "document";
     return;
   }
   if (read.paragraph_depth == none) {
     if (!word) return;
-    if (depth == 2 && element.local == "body") {
+    if (depth == 2 && local == "body") {
       read.containers.push_back(depth);
     } else if (!read.containers.empty() && read.containers.back() == depth - 1) {
-      if (element.local == "p") {
+      if (local == "p") {
         read.paragraph_depth = depth;
         read.text.clear();
-      } else if (element.local == "sdt" || element.local == "sdtContent" ||
-                 element.local == "customXml") {
+      } else if (local == "sdt" || local == "sdtContent" || local == "customXml") {
         read.containers.push_back(depth);
       }
     }
@@ -71,18 +71,19 @@ void on_start(void* user, const XML_Char* name, const XML_Char**) {
   }
   if (!word) {
     // Alternate content repeats its choice in a fallback; the choice is read.
+    const XmlName element = split_xml_name(name);
     if (element.uri == markup_compatibility_uri && element.local == "Fallback") {
       read.skip_depth = depth;
     }
     return;
   }
-  if (element.local == "t") {
+  if (local == "t") {
     read.text_depth = depth;
-  } else if (element.local == "tab") {
+  } else if (local == "tab") {
     append_text(parser, read, "\t");
-  } else if (element.local == "br" || element.local == "cr") {
+  } else if (local == "br" || local == "cr") {
     append_text(parser, read, "\n");
-  } else if (holds_no_paragraph_text(element.local)) {
+  } else if (holds_no_paragraph_text(local)) {
     read.skip_depth = depth;
   }
 }
@@ -128,8 +129,11 @@ bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_p
 
 }  // namespace
 
-bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph) {
-  return read_docx(open_zip_file(file), on_paragraph);
+bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph,
+                    std::stop_token stop) {
+  std::optional<ZipPackage> package = open_zip_file(file);
+  if (package) package->stop = std::move(stop);
+  return read_docx(package, on_paragraph);
 }
 
 bool read_docx_bytes(std::span<const char> bytes, const ParagraphFn& on_paragraph) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <stop_token>
 #include <string_view>
 
 namespace chazhao {
@@ -16,7 +17,9 @@ using ParagraphFn = std::function<void(std::string_view text)>;
 // False when the document cannot be read: not a zip, damaged, encrypted, its main part
 // missing or outside the package, a DOCTYPE, a paragraph beyond the text cap. Paragraphs
 // handed on before the failure stay handed on.
-bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph);
+// Asked to stop, the read ends soon after as a failed one.
+bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph,
+                    std::stop_token stop = {});
 bool read_docx_bytes(std::span<const char> bytes, const ParagraphFn& on_paragraph);
 
 }  // namespace chazhao

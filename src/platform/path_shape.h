@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace chazhao {
 
@@ -12,5 +14,16 @@ namespace chazhao {
 // not present or the text is not of that shape.
 std::optional<std::filesystem::path> real_path_of(std::string_view record_path);
 std::optional<std::string> record_path_of(const std::filesystem::path& real_path);
+
+// What some drives stand for, looked up once for the real paths of many record paths (a
+// content scan's candidates): a drive's lookup costs a score of system calls, a path's
+// none. A drive that was not looked up counts as not present.
+struct DriveFolders {
+  std::array<std::optional<std::filesystem::path>, 26> by_letter;  // A to Z
+};
+// The drives of these roots (C:/ and the like); other texts are passed over.
+DriveFolders look_up_drives(const std::vector<std::string>& roots);
+std::optional<std::filesystem::path> real_path_of(std::string_view record_path,
+                                                  const DriveFolders& drives);
 
 }  // namespace chazhao

@@ -19,13 +19,30 @@ bool is_wide_separator(wchar_t c) {
 }  // namespace
 
 std::optional<fs::path> real_path_of(std::string_view record_path) {
+  if (record_path.empty()) return std::nullopt;
+  return real_path_of(record_path, look_up_drives({std::string{record_path[0], ':', '/'}}));
+}
+
+DriveFolders look_up_drives(const std::vector<std::string>& roots) {
+  DriveFolders drives;
+  for (const std::string& root : roots) {
+    if (root.size() < 3 || root[0] < 'A' || root[0] > 'Z' || root[1] != ':') continue;
+    auto& folder = drives.by_letter[static_cast<std::size_t>(root[0] - 'A')];
+    if (!folder && drive_exists(root[0])) {
+      folder = fs::path(std::wstring{static_cast<wchar_t>(root[0]), L':', L'\\'});
+    }
+  }
+  return drives;
+}
+
+std::optional<fs::path> real_path_of(std::string_view record_path, const DriveFolders& drives) {
   if (record_path.size() < 3 || record_path[0] < 'A' || record_path[0] > 'Z' ||
       record_path[1] != ':' || record_path[2] != '/') {
     return std::nullopt;
   }
   // No name holds NUL: such a path does not exist, and cut at the NUL it would name another.
   if (record_path.find('\0') != std::string_view::npos) return std::nullopt;
-  if (!drive_exists(record_path[0])) return std::nullopt;
+  if (!drives.by_letter[static_cast<std::size_t>(record_path[0] - 'A')]) return std::nullopt;
   std::wstring path{static_cast<wchar_t>(record_path[0]), L':', L'\\'};
   std::size_t pos = 3;
   bool first = true;

@@ -47,14 +47,12 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
   SheetContext context{&shared_strings, &date_styles, workbook->date1904};
 
   std::size_t cells = 0;
-  std::string address;
   for (const WorkbookSheet& sheet : workbook->sheets) {
     if (!sheet.part) return false;
     context.cells_cap = std::min(sheet_cells_cap, workbook_cells_cap - cells);
     const bool read = read_sheet_cells(*package, *sheet.part, context, [&](const SheetCell& cell) {
       ++cells;
-      address = cell_address(cell.row, cell.column);
-      on_cell(XlsxCell{sheet.name, address, cell.text});
+      on_cell(XlsxCell{sheet.name, cell.row, cell.column, cell.text});
     });
     if (!read) return false;
   }
@@ -63,8 +61,15 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
 
 }  // namespace
 
-bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell) {
-  return read_xlsx(open_zip_file(file), on_cell);
+std::string XlsxCell::address() const {
+  return cell_address(row, column);
+}
+
+bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell,
+                    std::stop_token stop) {
+  std::optional<ZipPackage> package = open_zip_file(file);
+  if (package) package->stop = std::move(stop);
+  return read_xlsx(package, on_cell);
 }
 
 bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell) {

@@ -25,16 +25,17 @@ void on_start(void* user, const XML_Char* name, const XML_Char**) {
   StringsRead& read = state_of(parser);
   const int depth = ++read.depth;
   if (read.phonetic_depth != none) return;
-  const XmlName element = split_xml_name(name);
-  if (!is_spreadsheet_uri(element.uri)) return;
+  const char* local_name = spreadsheet_local_name(name);
+  if (local_name == nullptr) return;
+  const std::string_view local(local_name);
   if (read.item_depth == none) {
-    if (element.local == "si" && depth == 2) {
+    if (local == "si" && depth == 2) {
       if (read.strings.size() >= shared_strings_cap_count) return stop_xml_parser(parser);
       read.item_depth = depth;
     }
-  } else if (element.local == "rPh") {
+  } else if (local == "rPh") {
     read.phonetic_depth = depth;
-  } else if (element.local == "t") {
+  } else if (local == "t") {
     read.text_depth = depth;
   }
 }

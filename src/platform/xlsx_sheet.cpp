@@ -57,7 +57,6 @@ struct SheetRead {
   std::string value;
   std::string formula;
   std::string inline_text;
-  std::string scratch;
 
   std::vector<BufferedCell> cells;
   std::string text;
@@ -68,8 +67,30 @@ SheetRead& state_of(XML_Parser parser) {
   return *static_cast<SheetRead*>(XML_GetUserData(parser));
 }
 
+// The attributes of a row or cell that the reader uses, found in one pass over them.
+struct CellAttributes {
+  const char* r = nullptr;
+  const char* t = nullptr;
+  const char* s = nullptr;
+};
+
+CellAttributes cell_attributes(const char** attributes) {
+  CellAttributes found;
+  for (const char** at = attributes; *at != nullptr; at += 2) {
+    const char* name = at[0];
+    if (is_plain_attribute(name, "r")) {
+      found.r = at[1];
+    } else if (is_plain_attribute(name, "t")) {
+      found.t = at[1];
+    } else if (is_plain_attribute(name, "s")) {
+      found.s = at[1];
+    }
+  }
+  return found;
+}
+
 bool start_row(SheetRead& read, const char** attributes) {
-  if (const char* r = xml_attribute(attributes, {}, "r")) {
+  if (const char* r = cell_attributes(attributes).r) {
     const std::string_view digits(r);
     std::uint32_t number = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
@@ -83,7 +104,8 @@ bool start_row(SheetRead& read, const char** attributes) {
 }
 
 bool start_cell(SheetRead& read, const char** attributes) {
-  if (const char* r = xml_attribute(attributes, {}, "r")) {
+  const CellAttributes found = cell_attributes(attributes);
+  if (const char* r = found.r) {
     const auto position = parse_cell_address(r);
     if (!position) return false;
     read.row = position->row;
@@ -92,9 +114,9 @@ bool start_cell(SheetRead& read, const char** attributes) {
     ++read.column;
   }
   if (read.column > max_column) return false;
-  read.type = type_of(xml_attribute(attributes, {}, "t"));
+  read.type = type_of(found.t);
   read.style = 0;
-  if (const char* s = xml_attribute(attributes, {}, "s")) {
+  if (const char* s = found.s) {
     std::from_chars(s, s + std::char_traits<char>::length(s), read.style);
   }
   read.has_value = false;
@@ -110,18 +132,30 @@ bool is_date_style(const SheetRead& read) {
   return styles != nullptr && read.style < styles->size() && (*styles)[read.style];
 }
 
-// The text form of the finished cell, into `scratch`; false for a damaged cell.
-bool cell_text(SheetRead& read, bool& shared, std::uint32_t& shared_index) {
+// A number written as an integer of at most 15 digits, with no sign but a minus and no
+// leading zero, is already its own shortest round-trip form (15 digits always read back the
+// same through a double): the usual number cell, handed on without two conversions.
+bool is_plain_integer(std::string_view value) {
+  const std::size_t sign = !value.empty() && value.front() == '-' ? 1 : 0;
+  const std::size_t digits = value.size() - sign;
+  if (digits == 0 || digits > 15) return false;
+  if (value[sign] == '0') return digits == 1 && sign == 0;
+  for (std::size_t i = sign; i < value.size(); ++i) {
+    if (value[i] < '0' || value[i] > '9') return false;
+  }
+  return true;
+}
+
+// Appends the text form of the finished cell to `out`; false for a damaged cell.
+bool cell_text(const SheetRead& read, std::string& out, bool& shared, std::uint32_t& shared_index) {
   shared = false;
-  std::string& out = read.scratch;
-  out.clear();
   const bool cached = read.type == CellType::inline_string
                           ? (read.has_inline && !read.inline_text.empty()) ||
                                 (read.has_value && !read.value.empty())
                           : read.has_value && !read.value.empty();
   if (!cached) {
     if (!read.formula.empty()) {
-      out = "=";
+      out += '=';
       out += read.formula;
     }
     return true;
@@ -139,35 +173,42 @@ bool cell_text(SheetRead& read, bool& shared, std::uint32_t& shared_index) {
       return true;
     }
     case CellType::inline_string:
-      out = read.has_inline ? read.inline_text : read.value;
+      out += read.has_inline ? read.inline_text : read.value;
       return true;
     case CellType::boolean:
-      out = value == "0" || value == "false" ? "FALSE" : "TRUE";
+      out += value == "0" || value == "false" ? "FALSE" : "TRUE";
       return true;
-    case CellType::date:
+    case CellType::date: {
       // Already written as an ISO 8601 date and time; shown with a space for the T.
-      out = value;
-      if (out.size() > 10 && out[10] == 'T') out[10] = ' ';
+      const std::size_t begin = out.size();
+      out += value;
+      if (value.size() > 10 && value[10] == 'T') out[begin + 10] = ' ';
       return true;
+    }
     case CellType::number: {
+      const bool date_style = is_date_style(read);
+      if (!date_style && is_plain_integer(value)) {
+        out += value;
+        return true;
+      }
       double number = 0;
       const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
       if (result.ec != std::errc() || result.ptr != value.data() + value.size()) {
-        out = value;  // not a number after all: shown as written
+        out += value;  // not a number after all: shown as written
         return true;
       }
-      if (is_date_style(read)) {
+      if (date_style) {
         if (auto date = date_text(number, read.context->date1904)) {
-          out = std::move(*date);
+          out += *date;
           return true;
         }
       }
-      out = number_text(number);
+      out += number_text(number);
       return true;
     }
     case CellType::formula_string:
     case CellType::error:
-      out = value;
+      out += value;
       return true;
   }
   return true;
@@ -176,11 +217,17 @@ bool cell_text(SheetRead& read, bool& shared, std::uint32_t& shared_index) {
 bool finish_cell(SheetRead& read) {
   bool shared = false;
   std::uint32_t shared_index = 0;
-  if (!cell_text(read, shared, shared_index)) return false;
-  if (!shared && read.scratch.empty()) return true;  // an empty cell is no cell
+  // The text goes straight to the end of the sheet's buffer, and is taken back there when the
+  // cell turns out to hold none or to pass a cap.
+  const std::size_t begin = read.text.size();
+  if (!cell_text(read, read.text, shared, shared_index)) return false;
+  const std::size_t length = read.text.size() - begin;
+  if (!shared && length == 0) return true;  // an empty cell is no cell
   if (shared && read.context->shared_strings->at(shared_index).empty()) return true;
-  if (read.cells.size() >= read.context->cells_cap) return false;
-  if (read.text.size() + read.scratch.size() > sheet_text_cap_bytes) return false;
+  if (read.cells.size() >= read.context->cells_cap || read.text.size() > sheet_text_cap_bytes) {
+    read.text.resize(begin);
+    return false;
+  }
   if (!read.cells.empty()) {
     const BufferedCell& last = read.cells.back();
     if (last.row > read.row || (last.row == read.row && last.column > read.column)) {
@@ -190,9 +237,8 @@ bool finish_cell(SheetRead& read) {
   BufferedCell cell{read.row, static_cast<std::uint16_t>(read.column),
                     static_cast<std::uint16_t>(shared ? 1 : 0), shared_index, 0};
   if (!shared) {
-    cell.begin = static_cast<std::uint32_t>(read.text.size());
-    cell.length = static_cast<std::uint32_t>(read.scratch.size());
-    read.text += read.scratch;
+    cell.begin = static_cast<std::uint32_t>(begin);
+    cell.length = static_cast<std::uint32_t>(length);
   }
   read.cells.push_back(cell);
   return true;
@@ -203,30 +249,31 @@ void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
   SheetRead& read = state_of(parser);
   const int depth = ++read.depth;
   if (read.phonetic_depth != none) return;
-  const XmlName element = split_xml_name(name);
-  if (!is_spreadsheet_uri(element.uri)) return;
+  const char* local_name = spreadsheet_local_name(name);
+  if (local_name == nullptr) return;
+  const std::string_view local(local_name);
   if (read.sheet_data_depth == none) {
-    if (depth == 2 && element.local == "sheetData") read.sheet_data_depth = depth;
+    if (depth == 2 && local == "sheetData") read.sheet_data_depth = depth;
     return;
   }
   if (read.row_depth == none) {
-    if (depth == read.sheet_data_depth + 1 && element.local == "row") {
+    if (depth == read.sheet_data_depth + 1 && local == "row") {
       if (!start_row(read, attributes)) return stop_xml_parser(parser);
       read.row_depth = depth;
     }
     return;
   }
   if (read.cell_depth == none) {
-    if (depth == read.row_depth + 1 && element.local == "c") {
+    if (depth == read.row_depth + 1 && local == "c") {
       if (!start_cell(read, attributes)) return stop_xml_parser(parser);
       read.cell_depth = depth;
     }
     return;
   }
   if (read.inline_depth != none) {
-    if (element.local == "rPh") {
+    if (local == "rPh") {
       read.phonetic_depth = depth;
-    } else if (element.local == "t") {
+    } else if (local == "t") {
       read.capture = &read.inline_text;
       read.capture_depth = depth;
       read.has_inline = true;
@@ -234,14 +281,14 @@ void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
     return;
   }
   if (depth != read.cell_depth + 1) return;
-  if (element.local == "v") {
+  if (local == "v") {
     read.capture = &read.value;
     read.capture_depth = depth;
     read.has_value = true;
-  } else if (element.local == "f") {
+  } else if (local == "f") {
     read.capture = &read.formula;
     read.capture_depth = depth;
-  } else if (element.local == "is") {
+  } else if (local == "is") {
     read.inline_depth = depth;
     read.has_inline = true;
   }

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,28 @@ struct PartFile {
   }
 };
 
+#ifndef _WIN32
+// The file's bytes, read with as few calls as it takes, and the package over them. A file that
+// changes size meanwhile is read as far as it was.
+std::optional<ZipPackage> read_whole_zip(int fd, std::size_t size) {
+  std::unique_ptr<char[]> bytes(new char[size == 0 ? 1 : size]);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.get(), got, 0, &error);
+  zip_error_fini(&error);
+  std::optional<ZipPackage> package = package_from_source(source);
+  if (package) package->bytes = std::move(bytes);
+  return package;
+}
+#endif
+
 }  // namespace
 
 #ifdef _WIN32
@@ -59,9 +82,17 @@ std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file) {
   const int fd = open_deep(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat status {};
-  std::FILE* stream = nullptr;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      (stream = ::fdopen(fd, "rb")) == nullptr) {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<std::uint64_t>(status.st_size) <= zip_whole_read_cap_bytes) {
+    auto package = read_whole_zip(fd, static_cast<std::size_t>(status.st_size));
+    ::close(fd);
+    return package;
+  }
+  std::FILE* stream = ::fdopen(fd, "rb");
+  if (stream == nullptr) {
     ::close(fd);
     return std::nullopt;
   }
@@ -108,6 +139,7 @@ bool stream_zip_part(const ZipPackage& package, std::string_view name, const Zip
   // The header's sizes are not trusted: the count of bytes actually inflated is what is checked.
   std::uint64_t inflated = 0;
   for (;;) {
+    if (package.stop.stop_requested()) return false;
     char* target = buffer(zip_chunk_bytes);
     if (target == nullptr) return false;
     const zip_int64_t got = zip_fread(part.file, target, zip_chunk_bytes);

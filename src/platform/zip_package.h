@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string_view>
 
 struct zip;
@@ -16,10 +17,14 @@ namespace chazhao {
 // An office file opened as a zip package, read-only. Parts are streamed one at a time so
 // memory stays bounded whatever the file's size.
 struct ZipPackage {
+  // A small file read whole: the archive reads from these bytes, so they outlive it.
+  std::unique_ptr<char[]> bytes;
   std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
   // What all parts read so far have inflated to: the work on one file is bounded, however
   // often its parts are read. Counting is not a change of the package, hence mutable.
   mutable std::uint64_t inflated_bytes = 0;
+  // Asked to stop, a part being streamed ends as a failed read at its next chunk.
+  std::stop_token stop;
 };
 
 // Limits on one inflated part. A part larger than the cap, or one that grows beyond the ratio
@@ -29,8 +34,16 @@ inline constexpr std::uint64_t zip_ratio_floor_bytes = 8ull << 20;
 inline constexpr std::uint64_t zip_ratio_cap = 200;
 // Limit on all the parts of one package inflated together.
 inline constexpr std::uint64_t zip_package_cap_bytes = 1ull << 30;
-// Parts are handed on in pieces of this size.
-inline constexpr std::size_t zip_chunk_bytes = 64 << 10;
+// Parts are handed on in pieces of this size. The XML parser keeps a piece in a buffer of its
+// own together with up to a kilobyte of what came before: a little below 64 KiB, that buffer
+// stays at 64 KiB. At 64 KiB it grew to 128 KiB, which the C library maps and unmaps for
+// every part, faulting its pages in anew each time: a fifth of a workbook's time went there.
+inline constexpr std::size_t zip_chunk_bytes = (64 << 10) - (4 << 10);
+
+// A file up to this size is read whole in one call, and its central directory and parts read
+// from memory: libzip seeks and reads a file anew for every header it checks, which cost a
+// small document more than inflating it. Larger files are read as they are needed.
+inline constexpr std::uint64_t zip_whole_read_cap_bytes = 4ull << 20;
 
 // nullopt when the file is missing, unreadable, or not a consistent zip archive (an
 // encrypted office file is an OLE compound file and lands here).
@@ -49,7 +62,7 @@ using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
 
 // Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
 // inflate error), beyond the limits above (the package's own included), or when the consumer
-// stopped.
+// or the package's stop token stopped it.
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
                      const ZipChunkFn& chunk);
 

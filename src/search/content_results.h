@@ -7,10 +7,11 @@
 
 namespace chazhao {
 
-// The results of a content search, held until the scan has ended. An empty query makes every
-// paragraph or cell a result, so a small file can give millions: each file's path is kept
-// once, each sheet name once per run of its results, and all texts back to back in one
-// arena, so that a result costs its text and sixteen bytes.
+// The results of a content search (a scan keeps one of these per file that has any), held
+// until the scan has ended. An empty query makes every paragraph or cell a result, so a small
+// file can give millions: each file's path is kept once, each sheet name once per run of its
+// results, and all texts back to back in one arena, so that a result costs its text and sixteen
+// bytes.
 struct ContentResults {
   struct Source {
     std::uint32_t file;  // index into files

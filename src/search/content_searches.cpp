@@ -1,3 +1,4 @@
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "search/commands.h"
 #include "search/content_results.h"
 #include "search/preamble.h"
+#include "search/read_ahead.h"
 #include "search/text_match.h"
 
 namespace chazhao {
@@ -29,21 +31,50 @@ std::vector<std::string> candidates_of(const Preamble& preamble, std::string_vie
   return list;
 }
 
-// Reads one candidate through `read_file`, which adds the file's matches to `links`.
-// False when the window was closed meanwhile.
+// What a worker found in one candidate: its matches, and whether it could be read whole.
+struct FileReading {
+  bool readable = false;
+  ContentResults matches;
+};
+
+// Reads the candidates on worker threads through `read_file` (candidate, its real path, its
+// matches, stop token; false when unreadable) and takes what they found in candidate order,
+// here on the window thread: the bar's value, the failure line and one event point per
+// candidate come at its turn, as if each were read right there. Each file's matches go to
+// `links` as they are, without a copy. False when the window was closed meanwhile: the
+// workers are stopped then and nothing more is shown.
 template <typename ReadFile>
-bool scan_candidates(Ui& ui, const std::vector<std::string>& list, ReadFile read_file) {
+bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
+                     const std::vector<std::string>& list, ReadFile read_file,
+                     std::vector<ContentResults>& links) {
   ui.set_progress_maximum(static_cast<double>(list.size()));
+  // Candidates lie on the ticked drives only.
+  const DriveFolders drives = look_up_drives(ticked);
+  const std::size_t workers = read_ahead_workers();
+  ReadAhead<FileReading> ahead(
+      list.size(),
+      [&](std::size_t index, std::stop_token stop) {
+        FileReading reading;
+        const auto real = real_path_of(list[index], drives);
+        reading.readable = real && read_file(list[index], *real, reading.matches, stop);
+        return reading;
+      },
+      workers, 4 * workers);
   int jin = 0;
   for (const std::string& candidate : list) {
     ui.set_progress_value(++jin);
-    const auto real = real_path_of(candidate);
-    if (!real || !read_file(candidate, *real)) {
-      ui.append_text(candidate + "无法打开文件" + "\n");
-    }
+    FileReading reading = ahead.take();
+    if (!reading.readable) ui.append_text(candidate + "无法打开文件" + "\n");
+    if (!reading.matches.results.empty()) links.push_back(std::move(reading.matches));
     if (!ui.process_events()) return false;
   }
   return true;
+}
+
+std::size_t count_of(const std::vector<ContentResults>& links) {
+  std::size_t k = 0;
+  for (const ContentResults& file : links) k += file.results.size();
+  return k;
 }
 
 }  // namespace
@@ -54,23 +85,31 @@ Outcome program6(AppState& state, Ui& ui) {
   const std::string& words = preamble->words;
   const std::vector<std::string> docx_list = candidates_of(*preamble, ".docx");
 
-  ContentResults links;
+  std::vector<ContentResults> links;
   const bool open = scan_candidates(
-      ui, docx_list, [&](const std::string& candidate, const std::filesystem::path& file) {
-        return read_docx_file(file, [&](std::string_view paragraph) {
-          if (!contains_lowercased(paragraph, words)) return;
-          add_content_result(links, candidate, {}, {}, paragraph);
-        });
-      });
+      ui, preamble->p, docx_list,
+      [&](const std::string& candidate, const std::filesystem::path& file, ContentResults& matches,
+          std::stop_token stop) {
+        return read_docx_file(
+            file,
+            [&](std::string_view paragraph) {
+              if (!contains_lowercased(paragraph, words)) return;
+              add_content_result(matches, candidate, {}, {}, paragraph);
+            },
+            std::move(stop));
+      },
+      links);
   if (!open) return Outcome::completed;
-  const std::size_t k = links.results.size();
+  const std::size_t k = count_of(links);
 
   if (k == 0) tanchaung(ui, 5);
-  for (std::size_t i = 0; i < k; ++i) {
-    const ContentResultView record = content_result(links, i);
-    ui.append_path_link(record.file);
-    ui.append_text(record.text);
-    ui.append_text("\n");
+  for (const ContentResults& file : links) {
+    for (std::size_t i = 0; i < file.results.size(); ++i) {
+      const ContentResultView record = content_result(file, i);
+      ui.append_path_link(record.file);
+      ui.append_text(record.text);
+      ui.append_text("\n");
+    }
   }
   // The bar keeps the number of the last document: it stays full.
   if (k == 0) return Outcome::failed;
@@ -84,26 +123,34 @@ Outcome program7(AppState& state, Ui& ui) {
   const std::string& words = preamble->words;
   const std::vector<std::string> xlsx_list = candidates_of(*preamble, ".xlsx");
 
-  ContentResults links;
+  std::vector<ContentResults> links;
   const bool open = scan_candidates(
-      ui, xlsx_list, [&](const std::string& candidate, const std::filesystem::path& file) {
-        return read_xlsx_file(file, [&](const XlsxCell& cell) {
-          if (!contains_lowercased(cell.text, words)) return;
-          add_content_result(links, candidate, cell.sheet, cell.address, cell.text);
-        });
-      });
+      ui, preamble->p, xlsx_list,
+      [&](const std::string& candidate, const std::filesystem::path& file, ContentResults& matches,
+          std::stop_token stop) {
+        return read_xlsx_file(
+            file,
+            [&](const XlsxCell& cell) {
+              if (!contains_lowercased(cell.text, words)) return;
+              add_content_result(matches, candidate, cell.sheet, cell.address(), cell.text);
+            },
+            std::move(stop));
+      },
+      links);
   if (!open) return Outcome::completed;
-  const std::size_t k = links.results.size();
+  const std::size_t k = count_of(links);
 
   if (k == 0) tanchaung(ui, 5);
   std::string line;
-  for (std::size_t i = 0; i < k; ++i) {
-    const ContentResultView record = content_result(links, i);
-    ui.append_path_link(record.file);
-    line.assign(record.sheet).append(record.address).append("\n");
-    ui.append_text(line);
-    line.assign(record.text).append("\n");
-    ui.append_text(line);
+  for (const ContentResults& file : links) {
+    for (std::size_t i = 0; i < file.results.size(); ++i) {
+      const ContentResultView record = content_result(file, i);
+      ui.append_path_link(record.file);
+      line.assign(record.sheet).append(record.address).append("\n");
+      ui.append_text(line);
+      line.assign(record.text).append("\n");
+      ui.append_text(line);
+    }
   }
   ui.stop_progress();
   if (k == 0) return Outcome::failed;

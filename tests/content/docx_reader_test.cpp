@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <new>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,38 @@ TEST(DocxReader, ReadsFromAPath) {
   EXPECT_FALSE(read_docx_file(file, [](std::string_view) {}));
   std::filesystem::remove(file);
 #endif
+}
+
+// A scan that ends (its window closed) asks the reads under way to stop: a large document
+// ends within a chunk of its main part, as a failed read.
+TEST(DocxReader, AReadAskedToStopEndsAsAFailedOne) {
+  const auto file = std::filesystem::temp_directory_path() / "chazhao-docx-stop-test.docx";
+  std::string body;
+  for (int i = 0; i < 20000; ++i) body += p(r("paragraph " + std::to_string(i)));
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << docx_of(body);
+  }
+  std::stop_source before;
+  before.request_stop();
+  int handed = 0;
+  EXPECT_FALSE(read_docx_file(
+      file, [&](std::string_view) { ++handed; }, before.get_token()));
+  EXPECT_EQ(handed, 0);
+
+  std::stop_source during;
+  EXPECT_FALSE(read_docx_file(
+      file, [&](std::string_view) { ++handed == 1 ? void(during.request_stop()) : void(); },
+      during.get_token()));
+  EXPECT_GE(handed, 1);
+  EXPECT_LT(handed, 20000);
+
+  std::stop_source never;
+  handed = 0;
+  EXPECT_TRUE(read_docx_file(
+      file, [&](std::string_view) { ++handed; }, never.get_token()));
+  EXPECT_EQ(handed, 20000);
+  std::filesystem::remove(file);
 }
 
 TEST(DocxReader, RunningOutOfMemoryInAParagraphHandlerReachesTheCaller) {

@@ -24,8 +24,7 @@ TEST(FixtureFiles, SavedDocumentReadsItsBodyParagraphs) {
 TEST(FixtureFiles, SavedWorkbookReadsEveryValueInOrder) {
   std::vector<std::string> cells;
   ASSERT_TRUE(read_xlsx_file(fixtures / "book.xlsx", [&](const XlsxCell& cell) {
-    cells.push_back(std::string(cell.sheet) + std::string(cell.address) + " " +
-                    std::string(cell.text));
+    cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
   }));
   EXPECT_EQ(cells, (std::vector<std::string>{
                        "销售A1 产品", "销售B1 数量", "销售C1 日期", "销售A2 苹果", "销售B2 3120",

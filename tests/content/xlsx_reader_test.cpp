@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,7 @@ struct XlsxRun {
 XlsxRun read_bytes(const std::string& bytes) {
   XlsxRun run;
   run.ok = read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
-    run.cells.push_back(std::string(cell.sheet) + std::string(cell.address) + " " +
-                        std::string(cell.text));
+    run.cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
   });
   return run;
 }
@@ -79,6 +81,55 @@ TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
                 "DataB2 2023-03-15 18:00:00", "DataC2 45000.5", "DataD2 2", "DataE2 TRUE",
                 "DataF2 FALSE", "DataG2 #DIV/0!", "DataH2 3120.1", "DataI2 plain!",
                 "DataJ2 =SUM(E1:F1)", "DataK2 2024-02-29 13:14:15"}));
+}
+
+// Integers of up to 15 digits are handed on as written; anything else goes through the
+// double and back, also where it looks nearly like an integer.
+TEST(XlsxReader, NumbersShowTheirShortestFormWrittenAsIntegersOrNot) {
+  struct Case {
+    const char* value;
+    const char* style;  // the cell's s attribute
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"0", "0", "0"},
+      {"-0", "0", "0"},
+      {"007", "0", "7"},
+      {"-42", "0", "-42"},
+      {"100000", "0", "100000"},
+      {"123456789012345", "0", "123456789012345"},
+      {"-123456789012345", "0", "-123456789012345"},
+      {"12345678901234567", "0", "12345678901234568"},
+      {"1E3", "0", "1000"},
+      {"+5", "0", "+5"},
+      {"5-", "0", "5-"},
+      {"45000", "1", "2023-03-15 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    WorkbookSpec shape;
+    shape.styles = styles;
+    shape.sheets = {
+        {"S", "worksheets/sheet1.xml",
+         std::string("<row><c s=\"") + c.style + "\"><v>" + c.value + "</v></c></row>"}};
+    EXPECT_EQ(read_bytes(xlsx_of(shape)).cells,
+              std::vector<std::string>{std::string("SA1 ") + c.text})
+        << c.value;
+  }
+}
+
+// Only the attributes without a namespace are the cell's own: t in another namespace does not
+// make a shared string, nor does an attribute whose name merely begins with t.
+TEST(XlsxReader, CellAttributesAreTakenByTheirWholeNameWithoutNamespace) {
+  WorkbookSpec shape;
+  shape.shared_strings = shared_strings;
+  shape.sheets = {{"S", "worksheets/sheet1.xml",
+                   "<row xmlns:x=\"urn:other\">"
+                   "<c r=\"A1\" x:t=\"s\"><v>1</v></c>"
+                   "<c r=\"B1\" tt=\"s\" x:r=\"Z9\"><v>2</v></c>"
+                   "<c rr=\"Q7\" t=\"s\"><v>0</v></c>"
+                   "</row>"}};
+  EXPECT_EQ(read_bytes(xlsx_of(shape)).cells,
+            (std::vector<std::string>{"SA1 1", "SB1 2", "SC1 plain"}));
 }
 
 TEST(XlsxReader, DatesFollowTheWorkbookDateSystem) {
@@ -209,6 +260,34 @@ TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
   const XlsxRun run = read_bytes(zip_of(parts));
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.cells, std::vector<std::string>{"GoodA1 1"});
+}
+
+TEST(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
+  WorkbookSpec shape;
+  shape.sheets = {{"A", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
+                  {"B", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
+  const auto file = std::filesystem::temp_directory_path() / "chazhao-xlsx-stop-test.xlsx";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << xlsx_of(shape);
+  }
+  std::stop_source before;
+  before.request_stop();
+  int handed = 0;
+  EXPECT_FALSE(read_xlsx_file(
+      file, [&](const XlsxCell&) { ++handed; }, before.get_token()));
+  EXPECT_EQ(handed, 0);
+  // Asked to stop in the first sheet, the second is not read.
+  std::stop_source during;
+  EXPECT_FALSE(read_xlsx_file(
+      file,
+      [&](const XlsxCell&) {
+        ++handed;
+        during.request_stop();
+      },
+      during.get_token()));
+  EXPECT_EQ(handed, 1);
+  std::filesystem::remove(file);
 }
 
 TEST(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {

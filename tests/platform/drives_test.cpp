@@ -65,6 +65,13 @@ TEST(PathShape, RecordAndResultPathsLeadIntoTheDriveFolder) {
        c / "line\nbreak"},
   };
   for (const auto& [record, real] : cases) EXPECT_EQ(real_path_of(record), real) << record;
+  // Looked up once for many paths, the drives lead to the same places; one not looked up
+  // (D: here) is not present.
+  const DriveFolders drives = look_up_drives({"C:/", "E:/", "not a root"});
+  for (const auto& [record, real] : cases) {
+    const bool on_d = record.starts_with("D:");
+    EXPECT_EQ(real_path_of(record, drives), on_d ? std::nullopt : real) << record;
+  }
 
   struct Back {
     std::filesystem::path real;

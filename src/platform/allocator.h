@@ -1,0 +1,12 @@
+#pragma once
+
+namespace chazhao {
+
+// Called once at start-up. The content scans free and take again the same few hundred
+// kilobytes for every file on every worker; by default the C library hands such memory back
+// to the system each time and faults it in again for the next file, which cost a workbook
+// scan a sixth of its time, mostly in system calls. Kept instead, it serves the next file (the
+// peak stays what it was).
+void keep_freed_memory_for_reuse();
+
+}  // namespace chazhao

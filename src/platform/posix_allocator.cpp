@@ -1,0 +1,18 @@
+#include "platform/allocator.h"
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
+namespace chazhao {
+
+void keep_freed_memory_for_reuse() {
+#ifdef M_TOP_PAD
+  // Free memory at the top of a heap is kept up to this much, also in the heaps of worker
+  // threads (the trim threshold alone does not hold for those). Only what was once in use is
+  // kept; the rest of the padding is address space, never touched.
+  mallopt(M_TOP_PAD, 32 << 20);
+#endif
+}
+
+}  // namespace chazhao
