@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,8 +174,9 @@ TEST_F(NameSearchTest, ManyResultsAreListedInFileOrderAndCounted) {
 // names, in names that hold the Kelvin sign or İ, and one-character names fetched from the
 // memo in the middle of a list.
 TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
-  static const std::string_view pieces[] = {"ne", "ED", "le", "n", "e", "needle", "NEEDLE", "x",
-                                            "\u212A", "ke", "İ", "i\u0307", "文", ".jpg", "_", "é"};
+  static const std::string_view pieces[] = {"ne",     "ED",   "le",     "n",  "e", "needle",
+                                            "NEEDLE", "x",    "\u212A", "ke", "İ", "i\u0307",
+                                            "文",     ".jpg", "_",      "é"};
   std::mt19937 random(17);
   std::vector<DirectoryRecord> records;
   for (int f = 0; f < 60; ++f) {
@@ -189,8 +191,8 @@ TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
     }
   }
   write_test_index(records);
-  for (const std::string query : {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j",
-                                  "e_", "文", "eN"}) {
+  for (const std::string query :
+       {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j", "e_", "文", "eN"}) {
     std::vector<std::string> expected;
     for (const auto& record : records) {
       for (const auto& name : record.filenames) {
@@ -201,6 +203,33 @@ TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
     const RecordingUi ui = run(program3, query);
     EXPECT_EQ(ui.link_lines, expected) << query;
   }
+}
+
+// The category searches agree with lower-casing each name's extension in full and looking
+// it up: over names long and short, with extensions in capitals, of many lengths, outside
+// ASCII (the Kelvin sign lower-cases to k, İ to two characters), after leading dots only,
+// and with no dot at all.
+TEST_F(NameSearchTest, CategoryResultsAgreeWithTheFullLowerCaseOfEachExtension) {
+  static const std::string_view pieces[] = {
+      "photo", "x",    ".",    "..",     ".jpg", ".JPG", ".jPeG", ".png",        ".gif",
+      "g",     ".bmp", "文件", "\u212A", "İ",    "é",    ".jpg2", "longer_word", "."};
+  std::mt19937 random(23);
+  std::vector<DirectoryRecord> records = {{"C:/", {}, {}}};
+  for (int i = 0; i < 4000; ++i) {
+    std::string name;
+    const int parts = 1 + static_cast<int>(random() % 5);
+    for (int p = 0; p < parts; ++p) name += pieces[random() % std::size(pieces)];
+    records[0].filenames.push_back(name);
+  }
+  write_test_index(records);
+  const std::vector<std::string> pictures = {".jpg", ".png", ".gif", ".bmp", ".jpeg"};
+  std::vector<std::string> expected;
+  for (const auto& name : records[0].filenames) {
+    if (std::find(pictures.begin(), pictures.end(), lower_extension(name)) != pictures.end())
+      expected.push_back("C://" + name);
+  }
+  ASSERT_GT(expected.size(), 100u);
+  EXPECT_EQ(run(program4, "").link_lines, expected);
 }
 
 }  // namespace
