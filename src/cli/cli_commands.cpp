@@ -29,23 +29,31 @@ constexpr std::array<CategoryName, 10> category_names = {{
 }};
 
 const std::array<CliCommand, 5> commands = {{
-    {"refresh", "Build the index of the --drive drives anew (as 刷新目录).", program1, false, false,
-     false, false, "cannot write the index file 盘目录.pkl", false},
-    {"report", "Report the index files of the working directory (as at start-up).", startup_report},
-    {"find", "Search the index in CATEGORY for --query (as 查找文件).", program0, true, false,
-     true},
-    {"format", "List files whose extension contains --format (as 按格式查找).", program10, true,
-     true},
-    {"within",
-     "Keep the lines of the results read from standard input that contain --query "
-     "(as 结果中查找).",
-     program11,
-     true,
-     false,
-     false,
-     true,
-     {},
-     false},
+    {.name = "refresh",
+     .summary = "Build the index of the --drive drives anew (as 刷新目录).",
+     .run = program1,
+     .silent_failure = "cannot write the index file 盘目录.pkl",
+     .reads_index = false},
+    {.name = "report",
+     .summary = "Report the index files of the working directory (as at start-up).",
+     .run = startup_report},
+    {.name = "find",
+     .summary = "Search the index in CATEGORY for --query (as 查找文件).",
+     .run = program0,
+     .takes_query = true,
+     .takes_category = true},
+    {.name = "format",
+     .summary = "List files whose extension contains --format (as 按格式查找).",
+     .run = program10,
+     .takes_query = true,
+     .takes_format = true},
+    {.name = "within",
+     .summary = "Keep the lines of the results read from standard input that contain --query "
+                "(as 结果中查找).",
+     .run = program11,
+     .takes_query = true,
+     .reads_results_from_stdin = true,
+     .reads_index = false},
 }};
 
 }  // namespace
