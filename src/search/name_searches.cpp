@@ -31,14 +31,34 @@ constexpr std::array<std::string_view, 2> archive_extensions = {".rar", ".zip"};
 constexpr std::array<std::string_view, 2> document_extensions = {".docx", ".doc"};
 constexpr std::array<std::string_view, 1> spreadsheet_extensions = {".xlsx"};
 
-constexpr NameSearch folders{true, {}, false, dialog_x};
-constexpr NameSearch files{false, {}, false, dialog_x};
-constexpr NameSearch pictures{false, picture_extensions, false, dialog_x};
-constexpr NameSearch videos{false, video_extensions, false, video_dialog_x};
-constexpr NameSearch executables{false, executable_extensions, false, dialog_x};
-constexpr NameSearch archives{false, archive_extensions, false, dialog_x};
-constexpr NameSearch documents{false, document_extensions, true, dialog_x};
-constexpr NameSearch spreadsheets{false, spreadsheet_extensions, true, dialog_x};
+constexpr NameSearch folders{
+    .folder_names = true, .jpgg = {}, .plain_not_found = false, .warning_x = dialog_x};
+constexpr NameSearch files{
+    .folder_names = false, .jpgg = {}, .plain_not_found = false, .warning_x = dialog_x};
+constexpr NameSearch pictures{.folder_names = false,
+                              .jpgg = picture_extensions,
+                              .plain_not_found = false,
+                              .warning_x = dialog_x};
+constexpr NameSearch videos{.folder_names = false,
+                            .jpgg = video_extensions,
+                            .plain_not_found = false,
+                            .warning_x = video_dialog_x};
+constexpr NameSearch executables{.folder_names = false,
+                                 .jpgg = executable_extensions,
+                                 .plain_not_found = false,
+                                 .warning_x = dialog_x};
+constexpr NameSearch archives{.folder_names = false,
+                              .jpgg = archive_extensions,
+                              .plain_not_found = false,
+                              .warning_x = dialog_x};
+constexpr NameSearch documents{.folder_names = false,
+                               .jpgg = document_extensions,
+                               .plain_not_found = true,
+                               .warning_x = dialog_x};
+constexpr NameSearch spreadsheets{.folder_names = false,
+                                  .jpgg = spreadsheet_extensions,
+                                  .plain_not_found = true,
+                                  .warning_x = dialog_x};
 
 Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
   std::optional<Preamble> preamble = run_preamble(state, ui, search.warning_x);
@@ -46,7 +66,9 @@ Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
 
   // Results go to the area as they are found: nothing shows before the scan ends, since the
   // window handles no events meanwhile, and with none found nothing is appended.
-  const std::size_t k = scan_names(*preamble, {search.folder_names, search.jpgg, {}}, ui);
+  const std::size_t k = scan_names(
+      *preamble,
+      {.folder_names = search.folder_names, .extensions = search.jpgg, .extension_part = {}}, ui);
 
   if (k == 0) {
     if (search.plain_not_found) {
