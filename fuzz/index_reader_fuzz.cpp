@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the index reader. Whatever it accepts must be a well-formed index
 // whose texts lie inside the input, and writing it again must give a stream it accepts too.
-// Whatever the writer-layout reader takes, the general reader must take and read the same.
+// Whatever the writer-layout reader takes, the general reader must take and read the same;
+// and it must read the same with a second thread starting halfway as with one.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       if (fast.slots != general.slots) std::abort();
     }
+  }
+  {
+    chazhao::LoadedIndex one;
+    one.bytes = chazhao::file_bytes_of(bytes);
+    chazhao::LoadedIndex two;
+    two.bytes = one.bytes;
+    const bool read_by_one = chazhao::read_writer_layout(one, static_cast<std::size_t>(-1)).read;
+    if (chazhao::read_writer_layout(two, size / 2).read != read_by_one) std::abort();
+    if (one.names != two.names || one.slots != two.slots) std::abort();
   }
   const auto index = chazhao::parse_index(std::move(bytes));
   if (!index) return 0;

@@ -15,6 +15,17 @@ bool read_any_layout(LoadedIndex& index);
 // one or in runs, each record a text and two fresh lists of texts), in one pass without a
 // stack. False for anything else, malformed or not, which then goes to read_any_layout; so
 // this reader settles no verdict of its own and cannot change what a stream means.
+// Files of a few megabytes or more are read by two threads, the second from a record
+// boundary near the middle; the result is the same as of one.
 bool read_writer_layout(LoadedIndex& index);
+
+// The same with the second thread looking for its place from `second_reader_from` on (none
+// at or beyond the end of the bytes), whatever the size: for tests, which also learn whether
+// the second thread's tables were used.
+struct TwoReaderRead {
+  bool read = false;
+  bool joined = false;
+};
+TwoReaderRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from);
 
 }  // namespace chazhao

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -9,38 +11,22 @@
 
 #include "index/index_format_codes.h"
 #include "index/index_parsers.h"
+#include "index/writer_layout_steps.h"
 #include "platform/extended_utf8.h"
 
-namespace chazhao {
+namespace chazhao::writer_layout {
 
 namespace {
 
 namespace code = index_code;
 
-// The writer fetches from the memo only names of one character below U+0100, so only texts
-// of one character are kept, with their memo numbers (rising, so a fetch is a binary
-// search); a fetch of anything else goes to the general reader.
-struct StoredCharacter {
-  std::uint64_t memo_number;
-  TextRef ref;
-};
-
-struct Reader {
-  const unsigned char* bytes;
-  std::size_t size;
-  std::size_t pos;
-  std::uint64_t memo_count;
-  std::vector<StoredCharacter> characters;
-  LargeTable<TextRef>& names;
-  LargeTable<RecordSlots>& slots;
-};
-
 // Room for `table` to grow by one: sized to what the part of the file read so far holds, so
 // that a whole index costs one or two reservations instead of a doubling copy each time.
 template <typename Table>
 [[gnu::noinline]] void grow(Table& table, const Reader& r) {
-  const double read = static_cast<double>(std::max<std::size_t>(r.pos, 1));
-  const double projected = static_cast<double>(table.size()) * (static_cast<double>(r.size) / read);
+  const double read = static_cast<double>(std::max<std::size_t>(r.pos - r.start, 1));
+  const double projected =
+      static_cast<double>(table.size()) * (static_cast<double>(r.size - r.start) / read);
   // Every entry takes at least two bytes of the file, so the rest of it bounds the guess.
   const std::size_t most = table.size() + (r.size - r.pos) / 2 + 1;
   const auto wanted = static_cast<std::size_t>(projected * 1.05) + 1024;
@@ -50,12 +36,6 @@ template <typename Table>
 template <typename Table>
 void make_room(Table& table, const Reader& r) {
   if (table.size() == table.capacity()) grow(table, r);
-}
-
-std::uint64_t read_le(const unsigned char* at, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
 }
 
 // The code at the reading position, past any frame headers; false at the end of the bytes.
@@ -157,12 +137,15 @@ bool is_text_start(unsigned char op) {
       const int width = op == code::memo_fetch ? 1 : 4;
       if (left < static_cast<std::size_t>(1 + width)) return false;
       const std::uint64_t number = read_le(r.bytes + at + 1, width);
-      const auto found = std::lower_bound(
-          r.characters.begin(), r.characters.end(), number,
-          [](const StoredCharacter& c, std::uint64_t n) { return c.memo_number < n; });
-      if (found == r.characters.end() || found->memo_number != number) return false;
-      ref = found->ref;
       r.pos = at + 1 + static_cast<std::size_t>(width);
+      if (r.defers_fetches) {
+        r.deferred.push_back({number, r.memo_count, r.names.size(), r.slots.size(), false});
+        ref = 0;
+        return true;
+      }
+      const auto found = stored_character(r.characters, number);
+      if (!found) return false;
+      ref = *found;
       return true;
     }
     default:
@@ -244,11 +227,16 @@ bool take_name_list(Reader& r) {
 bool take_record(Reader& r, unsigned char op) {
   RecordSlots record{};
   TextRef dirpath = 0;
+  const std::size_t deferred_before = r.deferred.size();
   if (!take_text(r, op, dirpath)) return false;
-  const std::string_view path = text_at(reinterpret_cast<const char*>(r.bytes), dirpath);
-  record.dirpath_at =
-      static_cast<std::uint64_t>(path.data() - reinterpret_cast<const char*>(r.bytes));
-  record.dirpath_length = path.size();
+  if (r.deferred.size() != deferred_before) {
+    r.deferred.back().is_path = true;  // its place and length are filled in on joining
+  } else {
+    const std::string_view path = text_at(reinterpret_cast<const char*>(r.bytes), dirpath);
+    record.dirpath_at =
+        static_cast<std::uint64_t>(path.data() - reinterpret_cast<const char*>(r.bytes));
+    record.dirpath_length = path.size();
+  }
   record.first_name = r.names.size();
   if (!peek(r, op) || op != code::empty_list || !take_name_list(r)) return false;
   record.first_file = r.names.size();
@@ -262,48 +250,65 @@ bool take_record(Reader& r, unsigned char op) {
   return true;
 }
 
-bool take_index(Reader& r) {
+}  // namespace
+
+std::optional<TextRef> stored_character(const std::vector<StoredCharacter>& characters,
+                                        std::uint64_t number) {
+  const auto found =
+      std::lower_bound(characters.begin(), characters.end(), number,
+                       [](const StoredCharacter& c, std::uint64_t n) { return c.memo_number < n; });
+  if (found == characters.end() || found->memo_number != number) return std::nullopt;
+  return found->ref;
+}
+
+bool take_header(Reader& r) {
   if (r.size < 2 || r.bytes[0] != code::version || r.bytes[1] != code::version_number) return false;
   r.pos = 2;
   unsigned char op = 0;
   if (!peek(r, op) || op != code::empty_list) return false;
   ++r.pos;
   store_if_next(r);
-  for (;;) {
-    if (!peek(r, op)) return false;
-    if (op == code::stop) return true;
-    if (op == code::mark) {
-      ++r.pos;
-      for (;;) {
-        if (!peek(r, op)) return false;
-        if (op == code::append_many) break;
-        if (!take_record(r, op)) return false;
-      }
-      ++r.pos;
-    } else {
-      if (!take_record(r, op)) return false;
-      if (!peek(r, op) || op != code::append_one) return false;
-      ++r.pos;
-    }
-  }
+  return true;
+}
+
+namespace {
+
+// Whether the reading has come to where the other reader began, standing between records in
+// the same way; once it is past that place, the other reader's work is of no use.
+[[gnu::always_inline]] inline bool reached_meeting(Reader& r, Between between) {
+  if (r.pos < r.meet_at) return false;
+  if (r.pos == r.meet_at && between == r.meet_between) return true;
+  r.meet_at = no_meeting;
+  return false;
 }
 
 }  // namespace
 
-bool read_writer_layout(LoadedIndex& index) {
-  Reader r{reinterpret_cast<const unsigned char*>(index.bytes.data()),
-           index.bytes.size(),
-           0,
-           0,
-           {},
-           index.names,
-           index.slots};
-  index.names.clear();
-  index.slots.clear();
-  if (take_index(r)) return true;
-  index.names.clear();
-  index.slots.clear();
-  return false;
+Run take_records(Reader& r, Between between) {
+  unsigned char op = 0;
+  for (;;) {
+    if (reached_meeting(r, between)) return Run::met;
+    if (r.given_up != nullptr && r.given_up->load(std::memory_order_relaxed)) return Run::malformed;
+    if (!peek(r, op)) return Run::malformed;
+    if (between == Between::run) {
+      if (op == code::append_many) {
+        ++r.pos;
+        between = Between::records;
+      } else if (!take_record(r, op)) {
+        return Run::malformed;
+      }
+      continue;
+    }
+    if (op == code::stop) return Run::finished;
+    if (op == code::mark) {
+      ++r.pos;
+      between = Between::run;
+      continue;
+    }
+    if (!take_record(r, op)) return Run::malformed;
+    if (!peek(r, op) || op != code::append_one) return Run::malformed;
+    ++r.pos;
+  }
 }
 
-}  // namespace chazhao
+}  // namespace chazhao::writer_layout

@@ -26,6 +26,13 @@ inline std::string little_endian(std::uint64_t value, int width) {
   return out;
 }
 
+inline std::size_t read_little_endian(std::string_view stream, std::size_t at, int width) {
+  std::size_t value = 0;
+  for (int i = width - 1; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(stream[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
 // A text of up to 255 bytes written in full and stored: 0x8C, length, bytes, 0x94.
 inline std::string short_text(std::string_view text) {
   return bytes({0x8C, static_cast<int>(text.size())}) + std::string(text) + bytes({0x94});

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/index_file.h"
@@ -347,6 +349,158 @@ TEST(IndexReaders, LargeIndexIsRefusedForABadTextAnywhere) {
     EXPECT_FALSE(seen.any_layout.has_value()) << "at " << at;
     EXPECT_FALSE(parse_index(as_vector(changed)).has_value()) << "at " << at;
   }
+}
+
+// An index of many records in runs, over several frames, whose one-character names first
+// occur all through it, so that a reader starting in the middle meets fetches of names
+// stored before it (short and long fetch codes) and of names stored after it began.
+std::vector<DirectoryRecord> spread_single_characters() {
+  std::vector<DirectoryRecord> records;
+  const std::vector<std::string> singles = {"a", "b", "c", "\xC3\xA9", "\xC3\xBF", "z"};
+  for (int f = 0; f < 3000; ++f) {
+    DirectoryRecord& r = records.emplace_back();
+    r.dirpath = "C:/folder" + std::to_string(f);
+    r.dirnames.push_back(singles[static_cast<std::size_t>(f) % (1 + f / 500)]);
+    for (int i = 0; i < f % 9; ++i) r.filenames.push_back("file" + std::to_string(i) + ".txt");
+    if (f % 7 == 0)
+      r.filenames.push_back(singles[static_cast<std::size_t>(f / 7) % singles.size()]);
+  }
+  sort_records(records);
+  return records;
+}
+
+// Records each appended on its own (no runs), in frames: a layout the writer makes only for
+// an index of one record, which the fast reader takes all the same. Record i is the path and
+// the name codes that `record` gives for it (by default two stored names), in its filenames;
+// it takes memo numbers 1 + 6i (its path) to 6 + 6i when its names are two stored texts.
+std::string records_appended_one_by_one(
+    int count, const std::function<std::pair<std::string, std::string>(int)>& record = {}) {
+  std::string stream = version;
+  std::string frame = stored_empty_list;
+  for (int i = 0; i < count; ++i) {
+    auto [path, names] = record ? record(i) : std::pair<std::string, std::string>{};
+    if (path.empty()) path = "C:/p" + std::to_string(i);
+    if (names.empty()) names = short_text("n" + std::to_string(i)) + short_text("m");
+    frame += short_text(path) + stored_empty_list + stored_empty_list + bytes({0x28}) + names +
+             bytes({0x65, 0x87, 0x94, 0x61});
+    if (frame.size() > 60000) {
+      stream += testing::framed(frame);
+      frame.clear();
+    }
+  }
+  return stream + testing::framed(frame + bytes({0x2E}));
+}
+
+std::string long_fetch(std::uint64_t memo_number) {
+  return bytes({0x6A}) + testing::little_endian(memo_number, 4);
+}
+
+struct ReadTables {
+  bool read = false;
+  LargeTable<TextRef> names;
+  LargeTable<RecordSlots> slots;
+  bool operator==(const ReadTables&) const = default;
+};
+
+ReadTables read_tables(const std::string& stream, std::size_t second_reader_from,
+                       bool* joined = nullptr) {
+  LoadedIndex index;
+  index.bytes = file_bytes_of(as_vector(stream));
+  const TwoReaderRead seen = read_writer_layout(index, second_reader_from);
+  if (joined != nullptr) *joined = seen.joined;
+  return {seen.read, index.names, index.slots};
+}
+
+// Two threads lay out the same tables as one, wherever the second begins; and the second's
+// work is really used, not quietly dropped.
+TEST(IndexReaders, SecondReaderFromAnywhereGivesTheSameTables) {
+  const std::vector<std::string> streams = {encode_index(spread_single_characters()),
+                                            encode_index(generated_tree(3, 600)),
+                                            records_appended_one_by_one(8000)};
+  for (std::size_t s = 0; s < streams.size(); ++s) {
+    const std::string& stream = streams[s];
+    ASSERT_GT(stream.size(), std::size_t{3} * 65536) << "stream " << s;
+    const ReadTables one = read_tables(stream, static_cast<std::size_t>(-1));
+    ASSERT_TRUE(one.read) << "stream " << s;
+    int joins = 0;
+    for (std::size_t from = 0; from < stream.size() + 10; from += stream.size() / 23) {
+      bool joined = false;
+      EXPECT_EQ(read_tables(stream, from, &joined), one) << "stream " << s << " from " << from;
+      joins += joined ? 1 : 0;
+    }
+    EXPECT_GT(joins, 15) << "stream " << s;
+  }
+}
+
+// Around where the second thread begins and in the part it reads, every one-byte change gets
+// the same verdict and tables from two threads as from one.
+TEST(IndexReaders, SecondReaderNeverDisagreesWithOne) {
+  const std::string written = encode_index(spread_single_characters());
+  const std::size_t from = written.size() / 2;
+  // Where the second reader begins: after the first record end past the frame at `from`.
+  std::size_t frame = 2;
+  while (frame < from) frame += 9 + testing::read_little_endian(written, frame + 1, 8);
+  std::vector<std::size_t> places;
+  for (std::size_t at = frame - 40; at < frame + 400; ++at) places.push_back(at);
+  std::mt19937 random(7);
+  for (int i = 0; i < 150; ++i) places.push_back(frame + random() % (written.size() - frame));
+  // Fetches after the meeting place, where a wrong memo number tells.
+  for (std::size_t at = written.find('\x68', frame); at != std::string::npos && places.size() < 700;
+       at = written.find('\x68', at + 1))
+    places.push_back(at + 1);
+  const unsigned char replacements[] = {0x00, 0x01, 0x28, 0x2E, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
+  int refused = 0;
+  for (const std::size_t at : places) {
+    for (const unsigned char byte : replacements) {
+      std::string changed = written;
+      changed[at] = static_cast<char>(byte);
+      const ReadTables one = read_tables(changed, static_cast<std::size_t>(-1));
+      ASSERT_EQ(read_tables(changed, from), one) << "byte " << int{byte} << " at " << at;
+      refused += one.read ? 0 : 1;
+    }
+  }
+  EXPECT_GT(refused, 100);
+}
+
+// Fetches the second thread can only settle once the first is done: of the first text it
+// stored itself (taken, as one thread takes it), and of a text not stored yet when the fetch
+// comes (refused, as one thread refuses it).
+TEST(IndexReaders, SecondReaderSettlesFetchesAsOneWould) {
+  constexpr int count = 8000;
+  const std::string plain = records_appended_one_by_one(count);
+  const std::size_t from = plain.size() / 2;
+  // The record after the one that ends first past the frame at `from`: the second thread's
+  // first, whose path is its first memo store.
+  std::size_t frame = 2;
+  while (frame < from) frame += 9 + testing::read_little_endian(plain, frame + 1, 8);
+  const std::size_t meeting = plain.find(bytes({0x87, 0x94, 0x61}), frame) + 3;
+  const int first_later = std::stoi(plain.substr(meeting + 6, 8));
+  ASSERT_GT(first_later, count / 3);
+  ASSERT_LT(first_later, count - 100);
+  const auto first_memo_of = [](int record) { return std::uint64_t{1} + 6 * record; };
+
+  const std::string path_fetched = records_appended_one_by_one(count, [&](int i) {
+    if (i == first_later) return std::pair<std::string, std::string>{"q", ""};
+    if (i == first_later + 50)
+      return std::pair<std::string, std::string>{
+          "", short_text("n") + short_text("m") + long_fetch(first_memo_of(first_later))};
+    return std::pair<std::string, std::string>{};
+  });
+  bool joined = false;
+  const ReadTables two = read_tables(path_fetched, from, &joined);
+  EXPECT_TRUE(two.read);
+  EXPECT_TRUE(joined);
+  EXPECT_EQ(two, read_tables(path_fetched, static_cast<std::size_t>(-1)));
+
+  const std::string fetched_too_soon = records_appended_one_by_one(count, [&](int i) {
+    if (i != first_later + 50) return std::pair<std::string, std::string>{};
+    // The "m" of the next record is stored at its number + 4.
+    return std::pair<std::string, std::string>{
+        "", short_text("n") + short_text("m") + long_fetch(first_memo_of(i + 1) + 4)};
+  });
+  EXPECT_FALSE(read_tables(fetched_too_soon, from).read);
+  EXPECT_FALSE(read_tables(fetched_too_soon, static_cast<std::size_t>(-1)).read);
+  EXPECT_FALSE(parse_index(as_vector(fetched_too_soon)).has_value());
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+// The steps of the reader of this program's own layout, shared by its one-thread and
+// two-thread forms.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "index/index_file.h"
+
+namespace chazhao::writer_layout {
+
+// The writer fetches from the memo only names of one character below U+0100, so only texts
+// of one character are kept, with their memo numbers (rising, so a fetch is a binary
+// search); a fetch of anything else goes to the general reader.
+struct StoredCharacter {
+  std::uint64_t memo_number;
+  TextRef ref;
+};
+
+// Where the reading stands between two records: in the index list itself, or inside a run
+// of records between a mark and an append-many.
+enum class Between { records, run };
+
+inline constexpr std::size_t no_meeting = static_cast<std::size_t>(-1);
+
+// A memo fetch met by a reader that starts in the middle of the file, where the memo
+// numbers stored before its start are not known yet: settled once they are.
+struct DeferredFetch {
+  std::uint64_t memo_number;
+  std::uint64_t stored_before;  // the memo stores this reader had taken when it met the fetch
+  std::size_t name;             // where in the reader's names the text goes ...
+  std::size_t slot;             // ... or, for a path, the record it belongs to
+  bool is_path;
+};
+
+// Two readers may share a file: the second begins at a record boundary in the middle, the
+// first reads up to there and joins the second's tables to its own.
+struct Reader {
+  const unsigned char* bytes;
+  std::size_t size;
+  std::size_t pos;
+  std::size_t start;  // where this reader began
+  std::uint64_t memo_count;
+  std::vector<StoredCharacter> characters;
+  LargeTable<TextRef>& names;
+  LargeTable<RecordSlots>& slots;
+  // Set for the second reader: its memo numbers count from its start, and its fetches wait
+  // in `deferred`.
+  bool defers_fetches = false;
+  std::vector<DeferredFetch> deferred{};
+  // Where the second reader began, and between what; the first hands over on reaching it.
+  std::size_t meet_at = no_meeting;
+  Between meet_between = Between::records;
+  // Tells the second reader that its work will not be used.
+  const std::atomic<bool>* given_up = nullptr;
+};
+
+inline std::uint64_t read_le(const unsigned char* at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+std::optional<TextRef> stored_character(const std::vector<StoredCharacter>& characters,
+                                        std::uint64_t number);
+
+// The version code and the index list that opens every stream; false when they are not there.
+bool take_header(Reader& r);
+
+enum class Run { finished, malformed, met };
+
+// The records from the reading position, which stands `between` records, to the stop code
+// (or to the meeting place, if the reader has one).
+Run take_records(Reader& r, Between between);
+
+}  // namespace chazhao::writer_layout
