@@ -131,9 +131,11 @@ void names_passing(const char* bytes, const TextRef* refs, std::size_t count,
   if (query.form != PreparedQuery::Form::ascii || count < 2) return one_by_one();
   // Texts whose codes stand in rising order lie apart and in that order: a code never stands
   // inside another text's bytes.
+  TextRef any_non_ascii = refs[0];
   for (std::size_t i = 1; i < count; ++i) {
     if ((refs[i] & ~text_ref_non_ascii_bit) <= (refs[i - 1] & ~text_ref_non_ascii_bit))
       return one_by_one();
+    any_non_ascii |= refs[i];
   }
   const std::string_view first = text_at(bytes, refs[0]);
   const std::string_view last = text_at(bytes, refs[count - 1]);
@@ -145,7 +147,9 @@ void names_passing(const char* bytes, const TextRef* refs, std::size_t count,
   if (span.size() > 264 * count + 64) return one_by_one();
   places.clear();
   folded_places(span, query.folded, places);
-  const bool lowering_to_ascii = holds_character_lowering_to_ascii(span);
+  // Only a name outside ASCII can hold such a character.
+  const bool lowering_to_ascii =
+      !text_ref_is_ascii(any_non_ascii) && holds_character_lowering_to_ascii(span);
   if (places.empty() && !lowering_to_ascii) return;
   std::size_t next_place = 0;
   for (std::size_t i = 0; i < count; ++i) {
