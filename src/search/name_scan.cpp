@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/large_table.h"
 #include "search/folded_search.h"
 #include "search/lowercase.h"
 #include "search/text_match.h"
@@ -164,41 +168,134 @@ void names_passing(const char* bytes, const TextRef* refs, std::size_t count,
   }
 }
 
+// What one range of records of a scan needs besides the range.
+struct ScanOf {
+  const LoadedIndex& index;
+  const Preamble& preamble;
+  const NameScan& scan;
+  const PreparedQuery& query;
+  const std::vector<ExtensionKey>& members;
+};
+
+// Gives `kept` the path and name of every kept name of the in-scope records from
+// `first_record` up to `end_record`, in order.
+template <typename Kept>
+void scan_records(const ScanOf& of, std::size_t first_record, std::size_t end_record, Kept kept) {
+  const char* bytes = of.index.bytes.data();
+  std::string extension;
+  std::vector<std::size_t> places;
+  for (std::size_t r = first_record; r < end_record; ++r) {
+    const RecordSlots& record = of.index.slots[r];
+    const std::string_view dirpath = record.dirpath(bytes);
+    if (!in_scope(dirpath, of.preamble.p)) continue;
+    const std::uint64_t first = of.scan.folder_names ? record.first_name : record.first_file;
+    const std::uint64_t last = of.scan.folder_names ? record.first_file : record.end;
+    names_passing(bytes, of.index.names.data() + first, last - first, of.query, places,
+                  [&](std::string_view name) {
+                    if (extension_kept(name, of.scan, of.members, extension)) kept(dirpath, name);
+                  });
+  }
+}
+
+// The result lines, gathered into pieces of about batch_bytes for the window.
+struct ResultLines {
+  Ui& ui;
+  std::string batch;
+  std::size_t count = 0;
+
+  void add(std::string_view dirpath, std::string_view name) {
+    ++count;
+    batch.append(dirpath);
+    batch += '/';
+    batch.append(name);
+    batch += '\n';
+    if (batch.size() >= batch_bytes) {
+      ui.append_link_lines(batch);
+      batch.clear();
+    }
+  }
+  void finish() {
+    if (!batch.empty()) ui.append_link_lines(batch);
+    batch.clear();
+  }
+};
+
+// A scan of at least this many names runs on two threads.
+constexpr std::size_t two_thread_names = std::size_t{1} << 18;
+
+// The first record whose names start at or after name number `name`.
+std::size_t first_record_from_name(const LoadedIndex& index, std::uint64_t name) {
+  const auto& slots = index.slots;
+  const auto found = std::lower_bound(
+      slots.begin(), slots.end(), name,
+      [](const RecordSlots& slot, std::uint64_t n) { return slot.first_name < n; });
+  return static_cast<std::size_t>(found - slots.begin());
+}
+
+struct Kept {
+  std::string_view dirpath;
+  std::string_view name;
+};
+
+// The records of the second half of the names are scanned on a second thread, which only
+// notes what it keeps, while this one scans the first half and writes its lines; the noted
+// lines follow. The threads meet once: on this machine waking a waiting thread costs up to a
+// few hundred microseconds, which a handing-over per piece would pay again and again.
+void scan_in_two_halves(const ScanOf& of, ResultLines& lines) {
+  const std::size_t middle = first_record_from_name(of.index, of.index.names.size() / 2);
+  const std::size_t end = of.index.slots.size();
+  LargeTable<Kept> later;  // on large pages: a category may keep a name in four
+  std::exception_ptr failure;
+  std::thread second;
+  try {
+    second = std::thread([&] {
+      try {
+        scan_records(of, middle, end, [&later](std::string_view dirpath, std::string_view name) {
+          later.push_back({dirpath, name});
+        });
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    scan_records(of, 0, end, [&lines](std::string_view dirpath, std::string_view name) {
+      lines.add(dirpath, name);
+    });
+    return;
+  }
+  try {
+    scan_records(of, 0, middle, [&lines](std::string_view dirpath, std::string_view name) {
+      lines.add(dirpath, name);
+    });
+  } catch (...) {
+    second.join();
+    throw;
+  }
+  second.join();
+  if (failure) std::rethrow_exception(failure);
+  for (const Kept& kept : later) lines.add(kept.dirpath, kept.name);
+}
+
 }  // namespace
 
 std::size_t scan_names(const Preamble& preamble, const NameScan& scan, Ui& ui) {
-  const LoadedIndex& index = preamble.loaded_directories;
   const PreparedQuery query = prepare_query(preamble.words);
   if (query.form == PreparedQuery::Form::none) return 0;
-
-  const char* bytes = index.bytes.data();
-  std::string batch;
-  batch.reserve(batch_bytes + 4096);
-  std::string extension;
-  std::vector<std::size_t> places;
   const std::vector<ExtensionKey> members = member_keys(scan.extensions);
-  std::size_t k = 0;
-  for (const RecordSlots& record : index.slots) {
-    const std::string_view dirpath = record.dirpath(bytes);
-    if (!in_scope(dirpath, preamble.p)) continue;
-    const std::uint64_t first = scan.folder_names ? record.first_name : record.first_file;
-    const std::uint64_t last = scan.folder_names ? record.first_file : record.end;
-    names_passing(bytes, index.names.data() + first, last - first, query, places,
-                  [&](std::string_view name) {
-                    if (!extension_kept(name, scan, members, extension)) return;
-                    ++k;
-                    batch.append(dirpath);
-                    batch += '/';
-                    batch.append(name);
-                    batch += '\n';
-                    if (batch.size() >= batch_bytes) {
-                      ui.append_link_lines(batch);
-                      batch.clear();
-                    }
-                  });
+  const ScanOf of{preamble.loaded_directories, preamble, scan, query, members};
+  ResultLines lines{ui, {}};
+  lines.batch.reserve(batch_bytes + 4096);
+  // Where every name is kept, writing the lines is the work, and it stays on this thread.
+  if (query.form != PreparedQuery::Form::every && of.index.names.size() >= two_thread_names &&
+      std::thread::hardware_concurrency() >= 2) {
+    scan_in_two_halves(of, lines);
+  } else {
+    scan_records(
+        of, 0, of.index.slots.size(),
+        [&lines](std::string_view dirpath, std::string_view name) { lines.add(dirpath, name); });
   }
-  if (!batch.empty()) ui.append_link_lines(batch);
-  return k;
+  lines.finish();
+  return lines.count;
 }
 
 }  // namespace chazhao

@@ -172,36 +172,51 @@ TEST_F(NameSearchTest, ManyResultsAreListedInFileOrderAndCounted) {
 // The file search over many folders of random names agrees with testing each name by itself:
 // queries across the boundary of two neighbouring names, in capitals, at the end of long
 // names, in names that hold the Kelvin sign or İ, and one-character names fetched from the
-// memo in the middle of a list.
+// memo in the middle of a list. The large index is one that is scanned on two threads.
 TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
   static const std::string_view pieces[] = {"ne",     "ED",   "le",     "n",  "e", "needle",
                                             "NEEDLE", "x",    "\u212A", "ke", "İ", "i\u0307",
                                             "文",     ".jpg", "_",      "é"};
+  struct Case {
+    int folders;
+    int most_names;
+    std::vector<std::string> queries;
+  };
+  const Case cases[] = {
+      {60, 40, {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j", "e_", "文", "eN"}},
+      {9000, 70, {"needle", "k", "i\u0307", "文x"}},
+  };
   std::mt19937 random(17);
-  std::vector<DirectoryRecord> records;
-  for (int f = 0; f < 60; ++f) {
-    DirectoryRecord& record = records.emplace_back();
-    record.dirpath = "C:/f" + std::to_string(1000 + f);
-    const int count = static_cast<int>(random() % 40);
-    for (int i = 0; i < count; ++i) {
-      std::string name;
-      const int parts = 1 + static_cast<int>(random() % 6);
-      for (int p = 0; p < parts; ++p) name += pieces[random() % std::size(pieces)];
-      record.filenames.push_back(name);
-    }
-  }
-  write_test_index(records);
-  for (const std::string query :
-       {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j", "e_", "文", "eN"}) {
-    std::vector<std::string> expected;
-    for (const auto& record : records) {
-      for (const auto& name : record.filenames) {
-        if (to_lower_full(name).find(query) != std::string::npos)
-          expected.push_back(record.dirpath + "/" + name);
+  for (const Case& c : cases) {
+    std::vector<DirectoryRecord> records;
+    std::size_t names = 0;
+    for (int f = 0; f < c.folders; ++f) {
+      DirectoryRecord& record = records.emplace_back();
+      record.dirpath = "C:/f" + std::to_string(100000 + f);
+      const int count = static_cast<int>(random() % static_cast<unsigned>(c.most_names));
+      for (int i = 0; i < count; ++i) {
+        std::string name;
+        const int parts = 1 + static_cast<int>(random() % 6);
+        for (int p = 0; p < parts; ++p) name += pieces[random() % std::size(pieces)];
+        record.filenames.push_back(name);
       }
+      names += record.filenames.size();
     }
-    const RecordingUi ui = run(program3, query);
-    EXPECT_EQ(ui.link_lines, expected) << query;
+    if (c.folders > 1000) {
+      ASSERT_GT(names, std::size_t{1} << 18);
+    }
+    write_test_index(records);
+    for (const std::string& query : c.queries) {
+      std::vector<std::string> expected;
+      for (const auto& record : records) {
+        for (const auto& name : record.filenames) {
+          if (to_lower_full(name).find(query) != std::string::npos)
+            expected.push_back(record.dirpath + "/" + name);
+        }
+      }
+      const RecordingUi ui = run(program3, query);
+      EXPECT_EQ(ui.link_lines, expected) << query << " over " << names << " names";
+    }
   }
 }
 
