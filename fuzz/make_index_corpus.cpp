@@ -1,5 +1,7 @@
 // Writes the seed inputs of the index reader's fuzz target: small index files made by the
-// writer, each showing one feature of the stream (memo fetches, runs, frames, wide text).
+// writer, each showing one feature of the stream (memo fetches, runs, frames, wide text),
+// and one made by hand whose records stand in frames of their own, so that the reader's
+// second thread has places to begin at in an input of a few hundred bytes.
 // Usage: make_index_corpus <folder>
 
 #include <cstdio>
@@ -38,6 +40,33 @@ std::vector<std::pair<std::string, std::vector<DirectoryRecord>>> seeds() {
   };
 }
 
+// Records in runs, each record in a frame of its own; the first stores the name "a", the
+// others fetch it.
+std::string small_frames() {
+  const auto framed = [](const std::string& content) {
+    std::string out(1, '\x95');
+    for (int i = 0; i < 8; ++i)
+      out.push_back(static_cast<char>((content.size() >> (8 * i)) & 0xFF));
+    return out + content;
+  };
+  std::string stream = "\x80\x04" + framed("\x5D\x94\x28");
+  for (int i = 0; i < 12; ++i) {
+    const std::string path = "C:/" + std::to_string(i);
+    std::string record = "\x8C" + std::string(1, static_cast<char>(path.size())) + path + "\x94";
+    record += "\x5D\x94\x5D\x94\x28";
+    // Memo numbers: the index list 0, then the path, the two lists and "a" of the first record.
+    record += i == 0 ? std::string(
+                           "\x8C\x01"
+                           "a\x94")
+                     : std::string("\x68\x04");
+    record +=
+        "\x8C\x02"
+        "bc\x94\x65\x87\x94";
+    stream += framed(record);
+  }
+  return stream + framed("\x65\x2E");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,5 +82,8 @@ int main(int argc, char** argv) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) return 1;
   }
-  return 0;
+  const std::string bytes = small_frames();
+  std::ofstream out(folder / "seed-small-frames", std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out ? 0 : 1;
 }
