@@ -27,9 +27,7 @@ int main(int /*argc*/, char** argv) {
   }
 
   chazhao::define_themes(interp);
-  if (!chazhao::apply_theme(interp, chazhao::read_theme_name())) {
-    chazhao::apply_theme(interp, "vapor");
-  }
+  chazhao::apply_start_up_theme(interp, chazhao::read_theme_name());
 
   auto window = chazhao::build_window(interp);
   if (!window) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/themes.h"
+
 #ifdef _WIN32
 #include "platform/win32_code_page.h"
 #endif
@@ -17,7 +19,6 @@ namespace chazhao {
 namespace {
 
 constexpr const char* kThemeFileName = "zhuti.txt";
-constexpr const char* kDefaultThemeName = "vapor";
 // No theme has a name near this long; a bigger file is not read into memory at all.
 constexpr std::uintmax_t kLongestThemeFileBytes = 64 * 1024;
 
@@ -44,23 +45,23 @@ std::string theme_file_bytes_from_name(std::string_view name) {
 std::string read_theme_name() {
   std::error_code error;
   if (!std::filesystem::is_regular_file(kThemeFileName, error)) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
   const std::uintmax_t size = std::filesystem::file_size(kThemeFileName, error);
   if (error || size > kLongestThemeFileBytes) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
   std::ifstream file(kThemeFileName, std::ios::binary);
   if (!file) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
   std::string name = theme_name_from_file_bytes(std::move(bytes));
   if (name.empty()) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
   return name;
 }

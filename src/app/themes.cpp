@@ -11,7 +11,7 @@ namespace {
 // The colours a theme is made of. Everything else (hover and pressed shades, the stripes of
 // the progress bar) is mixed from these.
 struct Palette {
-  const char* name;
+  std::string_view name;
   const char* background;
   const char* foreground;
   const char* field;  // inside of text boxes, combobox and check boxes
@@ -29,10 +29,10 @@ struct Palette {
   const char* text_area_text;
 };
 
-// "vapor" comes first: it is the default. The rest give a choice of dark and light looks.
+// The default comes first. The rest give a choice of dark and light looks.
 constexpr std::array<Palette, 7> kPalettes{{
-    {"vapor", "#1e0c3a", "#e6dcff", "#2d1457", "#f3ecff", "#8a4dff", "#ff4fd8", "#3dffa8",
-     "#5d3a96", "#ff4fd8", "#1e0c3a", "#2d1457", "#f1ebff", "#24123f"},
+    {default_theme_name, "#1e0c3a", "#e6dcff", "#2d1457", "#f3ecff", "#8a4dff", "#ff4fd8",
+     "#3dffa8", "#5d3a96", "#ff4fd8", "#1e0c3a", "#2d1457", "#f1ebff", "#24123f"},
     {"nightfall", "#1f2329", "#d8dee6", "#2b3139", "#eef2f6", "#3d8fd6", "#6c7784", "#35c07a",
      "#3e4651", "#3d8fd6", "#ffffff", "#2b3139", "#e9edf2", "#1f2329"},
     {"ember", "#2b1b16", "#f2e3d5", "#3a2620", "#fff3e8", "#e0662f", "#b08550", "#f2b84b",
@@ -380,7 +380,7 @@ bool apply_theme(Tcl_Interp* interp, std::string_view name) {
 std::string apply_start_up_theme(Tcl_Interp* interp, std::string_view name) {
   // The file may name a theme of another version of the program, or hold anything at all.
   if (!apply_theme(interp, name)) {
-    apply_theme(interp, kPalettes.front().name);
+    apply_theme(interp, default_theme_name);
   }
   return active_theme(interp);
 }
