@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct Layout {
   bool ok = true;
 
   void operator()(std::initializer_list<std::string_view> words) {
+    if (!tcl_call(interp, words)) ok = false;
+  }
+  void operator()(std::span<const std::string_view> words) {
     if (!tcl_call(interp, words)) ok = false;
   }
   void fixed(const char* script) {
@@ -112,8 +116,7 @@ void lay_out_results_row(Layout& layout) {
           ".row6.output_window yview"});
   layout({"pack", ".row6.scroll", "-side", "right", "-fill", "y"});
   layout({"pack", output_window_path, "-side", "left", "-fill", "both", "-expand", "1"});
-  layout(
-      {output_window_path, "tag", "configure", "link", "-foreground", "blue", "-underline", "1"});
+  layout(link_look_of("link"));
   // %x and %y are the pointer's pixel position, numbers that Tk fills in.
   layout({output_window_path, "tag", "bind", "link", "<Button-1>", "chazhao_open1 %x %y"});
   // The pointing hand over every link line: the shared tag and the one that each

@@ -28,13 +28,10 @@ bool TkUi::window_alive() const {
 }
 
 std::optional<std::string> TkUi::call(std::initializer_list<std::string_view> words) {
-  if (!usable()) return std::nullopt;
-  auto result = tcl_call(interp_, words);
-  if (!result) command_failed = true;
-  return result;
+  return call(std::span<const std::string_view>(words.begin(), words.size()));
 }
 
-std::optional<std::string> TkUi::call(std::span<const std::string> words) {
+std::optional<std::string> TkUi::call(std::span<const std::string_view> words) {
   if (!usable()) return std::nullopt;
   auto result = tcl_call(interp_, words);
   if (!result) command_failed = true;
@@ -92,7 +89,7 @@ void TkUi::append_path_link(std::string_view path) {
   call({output_window_path, "insert", "end", path});
   call({output_window_path, "tag", "add", path, path_link_start, "end-1c"});
   call({output_window_path, "tag", "add", "path_link", path_link_start, "end-1c"});
-  call({output_window_path, "tag", "configure", path, "-foreground", "blue", "-underline", "1"});
+  call(link_look_of(path));
   call({output_window_path, "tag", "bind", path, "<Button-1>",
         "chazhao_open_file_link " + std::to_string(key)});
   call({output_window_path, "insert", "end", "\n"});

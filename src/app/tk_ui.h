@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ class TkUi : public Ui {
  private:
   bool usable() const { return !command_failed && window_alive(); }
   std::optional<std::string> call(std::initializer_list<std::string_view> words);
-  std::optional<std::string> call(std::span<const std::string> words);
+  std::optional<std::string> call(std::span<const std::string_view> words);
   std::string text_of(std::string_view widget);
 
   Tcl_Interp* interp_;
