@@ -14,10 +14,6 @@ void flush_display(Tcl_Interp* interp) {
   if (Tk_Window main = Tk_MainWindow(interp)) XFlush(Tk_Display(main));
 }
 
-bool window_alive(Tcl_Interp* interp) {
-  return !Tcl_InterpDeleted(interp) && Tk_MainWindow(interp) != nullptr;
-}
-
 }  // namespace
 
 void define_cursor_procs(Tcl_Interp* interp) {
@@ -25,13 +21,13 @@ void define_cursor_procs(Tcl_Interp* interp) {
 }
 
 BusyCursor::BusyCursor(Tcl_Interp* interp) : interp_(interp) {
-  if (!window_alive(interp_)) return;
+  if (!tk_window_alive(interp_)) return;
   tcl_call(interp_, {"::chazhao::cursor::busy", "1"});
   flush_display(interp_);
 }
 
 BusyCursor::~BusyCursor() {
-  if (!window_alive(interp_)) return;
+  if (!tk_window_alive(interp_)) return;
   tcl_call(interp_, {"::chazhao::cursor::busy", "0"});
   flush_display(interp_);
 }

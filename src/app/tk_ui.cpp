@@ -1,7 +1,5 @@
 #include "app/tk_ui.h"
 
-#include <tk.h>
-
 #include <algorithm>
 #include <string>
 
@@ -24,7 +22,7 @@ TkUi::TkUi(Tcl_Interp* interp, std::vector<std::string> drives)
     : interp_(interp), drives_(std::move(drives)) {}
 
 bool TkUi::window_alive() const {
-  return !Tcl_InterpDeleted(interp_) && Tk_MainWindow(interp_) != nullptr;
+  return tk_window_alive(interp_);
 }
 
 std::optional<std::string> TkUi::call(std::initializer_list<std::string_view> words) {
@@ -140,9 +138,7 @@ void TkUi::stop_progress() {
 
 bool TkUi::process_events() {
   if (!usable()) return false;
-  // Like `update`: everything that waits, idle redraws included, then back to the command.
-  while (window_alive() && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0) {
-  }
+  tcl_run_pending_events(interp_);
   return usable();
 }
 
