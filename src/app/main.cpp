@@ -10,8 +10,8 @@
 #include "app/theme_file.h"
 #include "app/themes.h"
 #include "app/tk_start.h"
-#include "index/commands.h"
 #include "index/kept_index.h"
+#include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/open_path.h"
 

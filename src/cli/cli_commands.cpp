@@ -3,6 +3,7 @@
 #include <array>
 
 #include "index/commands.h"
+#include "index/startup_report.h"
 #include "search/categories.h"
 #include "search/commands.h"
 
