@@ -15,7 +15,8 @@
 
 namespace chazhao {
 
-// The Ui of the real window. Every call goes through the Tcl boundary (app/tcl_call.h).
+// The Ui of the real window. Every call goes through the Tcl boundary (app/tcl_call.h). The
+// results area's methods are in tk_results_area.cpp, with the handlers of its clicks.
 // Once the window is gone, or a Tcl call of the running command failed, every call is a
 // no-op and process_events answers false, so the command ends quietly.
 class TkUi : public Ui {
