@@ -9,7 +9,6 @@
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/path_text.h"
-#include "results/results_area.h"
 
 namespace chazhao {
 
@@ -81,7 +80,7 @@ Outcome program1(AppState& state, Ui& ui) {
   }
   const auto refresh_started = std::filesystem::file_time_type::clock::now();
   const std::filesystem::path index_path = path_from_text(index_file_name);
-  clear_text(ui);
+  ui.clear_results();
   ui.append_text(list_text(drives) + "目录建立中请等待......" + "\n");
   ui.set_progress_maximum(static_cast<double>(drives.size()));
 
