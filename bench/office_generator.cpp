@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const words[] = {"report", "quarter", "总结", "计划", "budget", "文件", "季度",
-                             "meeting", "客户", "sales", "数据", "project", "进度", "review"};
+const char* const words[] = {"report",  "quarter", "总结",  "计划", "budget",  "文件", "季度",
+                             "meeting", "客户",    "sales", "数据", "project", "进度", "review"};
 
 std::string sentence(std::mt19937_64& rng, int count) {
   std::string text;
@@ -30,7 +30,8 @@ bool add(zip_t* zip, const char* name, const std::string& content) {
   return source && zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) >= 0;
 }
 
-bool write_zip(const std::string& path, const std::vector<std::pair<const char*, std::string>>& parts) {
+bool write_zip(const std::string& path,
+               const std::vector<std::pair<const char*, std::string>>& parts) {
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!zip) return false;
@@ -73,7 +74,8 @@ bool write_docx(const std::string& path, std::mt19937_64& rng, int paragraphs, b
 
 std::string column_name(int column) {
   std::string name;
-  for (++column; column > 0; column = (column - 1) / 26) name.insert(name.begin(), 'A' + (column - 1) % 26);
+  for (++column; column > 0; column = (column - 1) / 26)
+    name.insert(name.begin(), 'A' + (column - 1) % 26);
   return name;
 }
 
@@ -102,8 +104,8 @@ bool write_xlsx(const std::string& path, std::mt19937_64& rng, int cells, bool n
   sheet += "</sheetData></worksheet>";
   const std::string shared =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count=")" +
-      std::to_string(string_count) + "\" uniqueCount=\"" + std::to_string(string_count) + "\">" + strings +
-      "</sst>";
+      std::to_string(string_count) + "\" uniqueCount=\"" + std::to_string(string_count) + "\">" +
+      strings + "</sst>";
   const std::string workbook =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"

@@ -14,8 +14,8 @@
 #include "app/themes.h"
 #include "app/tk_start.h"
 #include "app/window_paths.h"
-#include "index/commands.h"
 #include "index/kept_index.h"
+#include "index/startup_report.h"
 
 namespace {
 

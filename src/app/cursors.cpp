@@ -2,74 +2,11 @@
 
 #include <tk.h>
 
+#include "app/embedded_scripts.h"
 #include "app/tcl_call.h"
 
 namespace chazhao {
 namespace {
-
-constexpr const char* kCursorProcs = R"tcl(
-namespace eval ::chazhao::cursor {
-    variable depth 0
-    variable link_under_pointer {}
-    variable saved {}
-}
-
-# The text cursor of a text area that shows link lines, wherever the pointer is on it.
-proc ::chazhao::cursor::text_cursor {w} {
-    variable link_under_pointer
-    expr {$w eq $link_under_pointer ? "hand2" : "xterm"}
-}
-
-proc ::chazhao::cursor::over_link {w inside} {
-    variable depth
-    variable link_under_pointer
-    set link_under_pointer [expr {$inside ? $w : ""}]
-    if {$depth == 0} {
-        $w configure -cursor [text_cursor $w]
-    }
-}
-
-proc ::chazhao::cursor::busy {on} {
-    variable depth
-    variable saved
-    if {$on} {
-        if {[incr depth] > 1} {
-            return
-        }
-        set saved {}
-        set queue [list .]
-        while {[llength $queue]} {
-            set next {}
-            foreach w $queue {
-                # A dialog shown during the command keeps its own pointer.
-                if {$w ne "." && [winfo toplevel $w] ne "."} {
-                    continue
-                }
-                if {![catch {$w cget -cursor} cursor]} {
-                    lappend saved $w $cursor
-                    $w configure -cursor watch
-                }
-                lappend next {*}[winfo children $w]
-            }
-            set queue $next
-        }
-        return
-    }
-    if {$depth == 0 || [incr depth -1] > 0} {
-        return
-    }
-    foreach {w cursor} $saved {
-        if {![winfo exists $w]} {
-            continue
-        }
-        if {$cursor in {hand2 xterm}} {
-            set cursor [text_cursor $w]
-        }
-        $w configure -cursor $cursor
-    }
-    set saved {}
-}
-)tcl";
 
 // The cursor change is a request like any other: send it now, the command may not reach
 // the event loop for a while.
@@ -77,24 +14,20 @@ void flush_display(Tcl_Interp* interp) {
   if (Tk_Window main = Tk_MainWindow(interp)) XFlush(Tk_Display(main));
 }
 
-bool window_alive(Tcl_Interp* interp) {
-  return !Tcl_InterpDeleted(interp) && Tk_MainWindow(interp) != nullptr;
-}
-
 }  // namespace
 
 void define_cursor_procs(Tcl_Interp* interp) {
-  tcl_eval_fixed(interp, kCursorProcs);
+  tcl_eval_fixed(interp, cursor_procs_script());
 }
 
 BusyCursor::BusyCursor(Tcl_Interp* interp) : interp_(interp) {
-  if (!window_alive(interp_)) return;
+  if (!tk_window_alive(interp_)) return;
   tcl_call(interp_, {"::chazhao::cursor::busy", "1"});
   flush_display(interp_);
 }
 
 BusyCursor::~BusyCursor() {
-  if (!window_alive(interp_)) return;
+  if (!tk_window_alive(interp_)) return;
   tcl_call(interp_, {"::chazhao::cursor::busy", "0"});
   flush_display(interp_);
 }

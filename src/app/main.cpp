@@ -10,8 +10,8 @@
 #include "app/theme_file.h"
 #include "app/themes.h"
 #include "app/tk_start.h"
-#include "index/commands.h"
 #include "index/kept_index.h"
+#include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/open_path.h"
 
@@ -27,9 +27,7 @@ int main(int /*argc*/, char** argv) {
   }
 
   chazhao::define_themes(interp);
-  if (!chazhao::apply_theme(interp, chazhao::read_theme_name())) {
-    chazhao::apply_theme(interp, "vapor");
-  }
+  chazhao::apply_start_up_theme(interp, chazhao::read_theme_name());
 
   auto window = chazhao::build_window(interp);
   if (!window) {

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include <array>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,28 +11,10 @@
 #include "app/window_paths.h"
 #include "app/window_placement.h"
 #include "platform/drives.h"
+#include "search/categories.h"
 
 namespace chazhao {
 namespace {
-
-struct Category {
-  std::string_view caption;
-  std::string_view value;
-};
-
-// Shown in this order; the values name the searches of the search command.
-constexpr std::array<Category, 10> categories = {{
-    {"查找路径", "1"},
-    {"查找文件", "2"},
-    {"查找图片", "3"},
-    {"查找视频", "4"},
-    {"查找文档", "9"},
-    {"查找表格", "10"},
-    {"查找可执行程序", "7"},
-    {"查找压缩包", "8"},
-    {"文档内容查找", "5"},
-    {"表格内容查找", "6"},
-}};
 
 // Collects the outcome of the layout calls: one refusal spoils the window.
 struct Layout {
@@ -40,6 +22,9 @@ struct Layout {
   bool ok = true;
 
   void operator()(std::initializer_list<std::string_view> words) {
+    if (!tcl_call(interp, words)) ok = false;
+  }
+  void operator()(std::span<const std::string_view> words) {
     if (!tcl_call(interp, words)) ok = false;
   }
   void fixed(const char* script) {
@@ -89,7 +74,7 @@ void lay_out_drive_row(Layout& layout, const std::vector<std::string>& drives) {
 void lay_out_category_row(Layout& layout) {
   bordered_row(layout, ".row3");
   if (!tcl_set_var(layout.interp, category_variable, "")) layout.ok = false;
-  for (const Category& category : categories) {
+  for (const SearchCategory& category : search_categories) {
     const std::string radio = ".row3.category" + std::string(category.value);
     layout({"ttk::radiobutton", radio, "-text", category.caption, "-value", category.value,
             "-variable", category_variable, "-style", "secondary.TRadiobutton"});
@@ -131,8 +116,7 @@ void lay_out_results_row(Layout& layout) {
           ".row6.output_window yview"});
   layout({"pack", ".row6.scroll", "-side", "right", "-fill", "y"});
   layout({"pack", output_window_path, "-side", "left", "-fill", "both", "-expand", "1"});
-  layout(
-      {output_window_path, "tag", "configure", "link", "-foreground", "blue", "-underline", "1"});
+  layout(link_look_of("link"));
   // %x and %y are the pointer's pixel position, numbers that Tk fills in.
   layout({output_window_path, "tag", "bind", "link", "<Button-1>", "chazhao_open1 %x %y"});
   // The pointing hand over every link line: the shared tag and the one that each

@@ -1,5 +1,7 @@
 #include "app/tcl_call.h"
 
+#include <tk.h>
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -121,6 +123,15 @@ bool tcl_set_bytes_var(Tcl_Interp* interp, std::string_view name,
 bool tcl_unset_var(Tcl_Interp* interp, std::string_view name) {
   const std::string tcl_name = to_tcl_text(name);
   return Tcl_UnsetVar2(interp, tcl_name.c_str(), nullptr, TCL_GLOBAL_ONLY) == TCL_OK;
+}
+
+bool tk_window_alive(Tcl_Interp* interp) {
+  return !Tcl_InterpDeleted(interp) && Tk_MainWindow(interp) != nullptr;
+}
+
+void tcl_run_pending_events(Tcl_Interp* interp) {
+  while (tk_window_alive(interp) && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0) {
+  }
 }
 
 std::string tcl_error_text(Tcl_Interp* interp) {

@@ -33,6 +33,14 @@ std::optional<std::string> tcl_get_var(Tcl_Interp* interp, std::string_view name
 bool tcl_set_bytes_var(Tcl_Interp* interp, std::string_view name, std::span<const std::byte> bytes);
 bool tcl_unset_var(Tcl_Interp* interp, std::string_view name);
 
+// Whether the interpreter and its main window still exist: the user may close the window
+// while a command lets events run.
+bool tk_window_alive(Tcl_Interp* interp);
+
+// Runs every event that waits, idle redraws included, without waiting for more (as `update`
+// does); stops early once the main window is gone.
+void tcl_run_pending_events(Tcl_Interp* interp);
+
 // The interpreter's current result as program text (the message after an error).
 std::string tcl_error_text(Tcl_Interp* interp);
 

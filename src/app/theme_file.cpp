@@ -1,13 +1,12 @@
 #include "app/theme_file.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "app/themes.h"
+#include "platform/file_io.h"
 
 #ifdef _WIN32
 #include "platform/win32_code_page.h"
@@ -17,7 +16,6 @@ namespace chazhao {
 namespace {
 
 constexpr const char* kThemeFileName = "zhuti.txt";
-constexpr const char* kDefaultThemeName = "vapor";
 // No theme has a name near this long; a bigger file is not read into memory at all.
 constexpr std::uintmax_t kLongestThemeFileBytes = 64 * 1024;
 
@@ -44,23 +42,19 @@ std::string theme_file_bytes_from_name(std::string_view name) {
 std::string read_theme_name() {
   std::error_code error;
   if (!std::filesystem::is_regular_file(kThemeFileName, error)) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
   const std::uintmax_t size = std::filesystem::file_size(kThemeFileName, error);
   if (error || size > kLongestThemeFileBytes) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
-  std::ifstream file(kThemeFileName, std::ios::binary);
-  if (!file) {
-    return kDefaultThemeName;
+  const auto bytes = read_whole_file(kThemeFileName);
+  if (!bytes) {
+    return std::string(default_theme_name);
   }
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    return kDefaultThemeName;
-  }
-  std::string name = theme_name_from_file_bytes(std::move(bytes));
+  std::string name = theme_name_from_file_bytes(std::string(bytes->begin(), bytes->end()));
   if (name.empty()) {
-    return kDefaultThemeName;
+    return std::string(default_theme_name);
   }
   return name;
 }
@@ -70,41 +64,15 @@ bool write_theme_name(std::string_view name) {
   // rename would get round its permissions. One that may be written is replaced, and the new
   // file keeps its permissions.
   std::error_code error;
-  const std::filesystem::file_status former = std::filesystem::status(kThemeFileName, error);
-  const bool exists = !error && std::filesystem::exists(former);
-  if (exists) {
+  if (std::filesystem::exists(kThemeFileName, error)) {
     std::FILE* writable = std::fopen(kThemeFileName, "r+b");
     if (writable == nullptr) {
       return false;
     }
     std::fclose(writable);
   }
-
-  // A name of its own per process, so two windows saving at once never share a half-written file.
-  const std::string temporary =
-      std::string(kThemeFileName) + "." + std::to_string(::getpid()) + ".tmp";
-  const std::string bytes = theme_file_bytes_from_name(name);
-
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    return false;
-  }
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fflush(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
-
-  if (written && exists) {
-    std::filesystem::permissions(temporary, former.permissions(), error);
-    written = !error;
-  }
-  if (written) {
-    std::filesystem::rename(temporary, kThemeFileName, error);
-    if (!error) {
-      return true;
-    }
-  }
-  std::filesystem::remove(temporary, error);
-  return false;
+  return replace_file_atomically(kThemeFileName, theme_file_bytes_from_name(name),
+                                 NewFilePermissions::kept_from_former);
 }
 
 }  // namespace chazhao

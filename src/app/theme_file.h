@@ -8,8 +8,8 @@ namespace chazhao {
 // The one remembered setting: the name of the colour theme, kept in "zhuti.txt" in the
 // working directory.
 
-// The file's whole content, not trimmed, when "zhuti.txt" is a regular file; "vapor" when it
-// is missing, cannot be read or is empty.
+// The file's whole content, not trimmed, when "zhuti.txt" is a regular file;
+// default_theme_name when it is missing, cannot be read or is empty.
 std::string read_theme_name();
 
 // Replaces the file's content with exactly `name` (no line break). The new content is

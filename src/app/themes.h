@@ -21,8 +21,11 @@ void define_themes(Tcl_Interp* interp);
 // False, with nothing changed, when there is no theme of that name.
 bool apply_theme(Tcl_Interp* interp, std::string_view name);
 
+// The theme of a first start, and of a theme file that names no theme there is.
+inline constexpr std::string_view default_theme_name = "vapor";
+
 // The start-up choice: `name` (from the theme file) when there is such a theme, otherwise
-// "vapor". Returns the theme now active.
+// default_theme_name. Returns the theme now active.
 std::string apply_start_up_theme(Tcl_Interp* interp, std::string_view name);
 
 // Every theme the toolkit knows (ours and its own), in the toolkit's order.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,8 @@
 
 namespace chazhao {
 
-// The Ui of the real window. Every call goes through the Tcl boundary (app/tcl_call.h).
+// The Ui of the real window. Every call goes through the Tcl boundary (app/tcl_call.h). The
+// results area's methods are in tk_results_area.cpp, with the handlers of its clicks.
 // Once the window is gone, or a Tcl call of the running command failed, every call is a
 // no-op and process_events answers false, so the command ends quietly.
 class TkUi : public Ui {
@@ -49,7 +51,7 @@ class TkUi : public Ui {
  private:
   bool usable() const { return !command_failed && window_alive(); }
   std::optional<std::string> call(std::initializer_list<std::string_view> words);
-  std::optional<std::string> call(std::span<const std::string> words);
+  std::optional<std::string> call(std::span<const std::string_view> words);
   std::string text_of(std::string_view widget);
 
   Tcl_Interp* interp_;

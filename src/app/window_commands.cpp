@@ -1,9 +1,7 @@
 #include "app/window_commands.h"
 
-#include <charconv>
 #include <functional>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "app/cursors.h"
 #include "app/main_window.h"
 #include "app/tcl_call.h"
+#include "app/tk_results_area.h"
 #include "app/window_paths.h"
 #include "index/commands.h"
 #include "results/results_area.h"
@@ -18,14 +17,6 @@
 
 namespace chazhao {
 namespace {
-
-std::optional<long> whole_number(const std::string& text) {
-  long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 // A command of the window: runs `body` unless the window is gone, with its own failure
 // scope, and gives Tcl an empty result. Running out of memory ends the command quietly like
@@ -43,31 +34,6 @@ void add_command(Window& window, std::string_view name,
                        }
                        return std::string();
                      });
-}
-
-void open_clicked_line(Window& window, const std::vector<std::string>& args) {
-  if (args.size() != 2) return;
-  const auto x = whole_number(args[0]);
-  const auto y = whole_number(args[1]);
-  if (!x || !y) return;
-  const std::string at = "@" + std::to_string(*x) + "," + std::to_string(*y);
-  // Link lines carry the tag on their line break too; a press there, right of the line's
-  // last character, is a press on no character of the line.
-  if (tcl_call(window.interp, {output_window_path, "compare", at, "==", at + " lineend"}) != "0") {
-    return;
-  }
-  const auto line =
-      tcl_call(window.interp, {output_window_path, "get", at + " linestart", at + " lineend"});
-  if (line) open1(window.state, window.ui, *line);
-}
-
-void open_stored_path(Window& window, const std::vector<std::string>& args) {
-  if (args.size() != 1) return;
-  const auto key = whole_number(args[0]);
-  if (!key || *key < 0) return;
-  if (auto path = window.ui.stored_path(static_cast<std::size_t>(*key))) {
-    open_file_link(window.state, window.ui, *path);
-  }
 }
 
 }  // namespace

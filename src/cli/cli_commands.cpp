@@ -3,30 +3,13 @@
 #include <array>
 
 #include "index/commands.h"
+#include "index/startup_report.h"
+#include "search/categories.h"
 #include "search/commands.h"
 
 namespace chazhao {
 
 namespace {
-
-struct CategoryName {
-  std::string_view name;
-  std::string_view value;
-};
-
-// In the order of the window's radio buttons.
-constexpr std::array<CategoryName, 10> category_names = {{
-    {"folders", "1"},
-    {"files", "2"},
-    {"pictures", "3"},
-    {"videos", "4"},
-    {"documents", "9"},
-    {"spreadsheets", "10"},
-    {"executables", "7"},
-    {"archives", "8"},
-    {"document-content", "5"},
-    {"spreadsheet-content", "6"},
-}};
 
 const std::array<CliCommand, 5> commands = {{
     {.name = "refresh",
@@ -63,19 +46,19 @@ std::span<const CliCommand> cli_commands() {
 }
 
 std::optional<std::string> category_value(std::string_view category) {
-  for (const auto& [name, value] : category_names) {
-    if (category == name || category == value) return std::string(value);
+  for (const SearchCategory& known : search_categories) {
+    if (category == known.name || category == known.value) return std::string(known.value);
   }
   return std::nullopt;
 }
 
 std::string category_help() {
   std::string help = "CATEGORY is one of:";
-  for (const auto& [name, value] : category_names) {
+  for (const SearchCategory& category : search_categories) {
     help += " ";
-    help += name;
+    help += category.name;
     help += " (";
-    help += value;
+    help += category.value;
     help += ")";
   }
   return help;

@@ -12,7 +12,7 @@
 #include "chazhao_version.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_ui.h"
-#include "index/commands.h"
+#include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/command_line.h"
 #include "platform/drives.h"

@@ -8,7 +8,4 @@ namespace chazhao {
 // "刷新目录": walks the ticked drives in parallel and replaces the index file.
 Outcome program1(AppState& state, Ui& ui);
 
-// Reports every index file of the working directory (or message 6) and fills panll.
-Outcome startup_report(AppState& state, Ui& ui);
-
 }  // namespace chazhao

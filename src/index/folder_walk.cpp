@@ -105,7 +105,7 @@ struct SharedWalk {
 };
 
 // One folder on the current path whose sub-folders are still being walked.
-struct Frame {
+struct FolderOnPath {
   OpenFolder folder;  // closed once its last sub-folder was opened, or to save descriptors
   FolderIdentity identity;
   std::string_view path;        // its record's dirpath, in the output's blocks
@@ -115,7 +115,7 @@ struct Frame {
 };
 
 // One walker: depth-first with an explicit stack from the folder of each task it takes. The
-// first frame of a task keeps its descriptor to the end, so any folder below it can be
+// first folder of a task keeps its descriptor to the end, so any folder below it can be
 // reopened by name from an open ancestor.
 class TreeWalk {
  public:
@@ -156,9 +156,9 @@ class TreeWalk {
     const std::size_t file_count = listing_.entries.size() - folder_count;
     char* at = add_record(out_, bytes, static_cast<std::uint32_t>(folder_count),
                           static_cast<std::uint32_t>(file_count));
-    Frame frame;
-    at = pack_text(at, path, frame.path);
-    frame.pending_begin = pending_.size();
+    FolderOnPath on_path;
+    at = pack_text(at, path, on_path.path);
+    on_path.pending_begin = pending_.size();
     std::string_view packed;
     for (const auto& entry : listing_.entries) {
       if (entry.kind == EntryKind::file) continue;
@@ -168,19 +168,19 @@ class TreeWalk {
     for (const auto& entry : listing_.entries) {
       if (entry.kind == EntryKind::file) at = pack_text(at, listing_.name(entry), packed);
     }
-    frame.pending_end = pending_.size();
-    frame.next = frame.pending_begin;
-    frame.identity = folder.identity;
-    if (frame.next == frame.pending_end) return true;  // nothing to walk inside
-    stack_.push_back(std::move(frame));
+    on_path.pending_end = pending_.size();
+    on_path.next = on_path.pending_begin;
+    on_path.identity = folder.identity;
+    if (on_path.next == on_path.pending_end) return true;  // nothing to walk inside
+    stack_.push_back(std::move(on_path));
     keep_open(stack_.size() - 1, std::move(folder));
     return true;
   }
 
   void step() {
-    Frame& top = stack_.back();
+    FolderOnPath& top = stack_.back();
     if (top.next == top.pending_end) {
-      close_frame(top);
+      close_descriptor(top);
       pending_.resize(top.pending_begin);
       stack_.pop_back();
       return;
@@ -191,12 +191,12 @@ class TreeWalk {
       stack_.back().next = stack_.back().pending_end;
       return;
     }
-    Frame& parent = stack_.back();
+    FolderOnPath& parent = stack_.back();
     auto opened = open_folder_inside(parent.folder, name);
     const FolderIdentity parent_identity = parent.identity;
     child_path(parent.path, name);
     // Once its last sub-folder is open the parent's descriptor is no longer needed.
-    if (parent.next == parent.pending_end && stack_.size() > 1) close_frame(parent);
+    if (parent.next == parent.pending_end && stack_.size() > 1) close_descriptor(parent);
     if (!opened || !may_enter(*opened, parent_identity, stack_.size())) return;
     visit(std::move(*opened), path_);
   }
@@ -205,15 +205,15 @@ class TreeWalk {
   // waiting walker: near the root, the subtrees are largest. False when there was none.
   bool give_away() {
     for (std::size_t level = 0; level < stack_.size(); ++level) {
-      Frame& frame = stack_[level];
-      if (frame.next == frame.pending_end || !frame.folder.is_open()) continue;
-      const std::string_view name = pending_[--frame.pending_end];
-      auto opened = open_folder_inside(frame.folder, name);
-      child_path(frame.path, name);
-      if (level > 0 && level + 1 < stack_.size() && frame.next == frame.pending_end) {
-        close_frame(frame);
+      FolderOnPath& on_path = stack_[level];
+      if (on_path.next == on_path.pending_end || !on_path.folder.is_open()) continue;
+      const std::string_view name = pending_[--on_path.pending_end];
+      auto opened = open_folder_inside(on_path.folder, name);
+      child_path(on_path.path, name);
+      if (level > 0 && level + 1 < stack_.size() && on_path.next == on_path.pending_end) {
+        close_descriptor(on_path);
       }
-      if (!opened || !may_enter(*opened, frame.identity, level + 1)) return true;
+      if (!opened || !may_enter(*opened, on_path.identity, level + 1)) return true;
       SubtreeTask task{std::move(*opened), path_, {}};
       task.ancestors.reserve(inherited_.size() + level + 1);
       task.ancestors = inherited_;
@@ -245,20 +245,20 @@ class TreeWalk {
              is_kernel_pseudo_file_system(folder));
   }
 
-  void close_frame(Frame& frame) {
-    if (!frame.folder.is_open()) return;
-    frame.folder.close();
+  void close_descriptor(FolderOnPath& on_path) {
+    if (!on_path.folder.is_open()) return;
+    on_path.folder.close();
     --open_count_;
   }
 
-  // Holds the folder open for the frame at `level`. At the budget the shallowest open frame
+  // Holds the folder at `level` of the path open. At the budget the shallowest open folder
   // below the first gives its descriptor back: the deep end of the path is where the walk is
-  // busy, and the first frame is the walk's way back in.
+  // busy, and the first folder is the walk's way back in.
   void keep_open(std::size_t level, OpenFolder folder) {
     if (open_count_ >= open_budget_) {
       for (std::size_t i = std::max<std::size_t>(closed_below_, 1); i < stack_.size(); ++i) {
         if (stack_[i].folder.is_open()) {
-          close_frame(stack_[i]);
+          close_descriptor(stack_[i]);
           closed_below_ = i + 1;
           break;
         }
@@ -269,7 +269,7 @@ class TreeWalk {
     ++open_count_;
   }
 
-  // Opens the top folder again, by name from its nearest open ancestor (the first frame is
+  // Opens the top folder again, by name from its nearest open ancestor (the first folder is
   // always open). The folders passed on the way that still have sub-folders to walk are kept
   // open, so climbing back up reopens rarely.
   bool reopen_top() {
@@ -282,10 +282,10 @@ class TreeWalk {
       auto next = open_folder_inside(*base, sub_folder_name(level));
       // A folder replaced while the walk was away is not the one it was walking.
       if (!next || next->identity != stack_[level].identity) return false;
-      Frame& frame = stack_[level];
-      if (level == top || frame.next < frame.pending_end) {
+      FolderOnPath& on_path = stack_[level];
+      if (level == top || on_path.next < on_path.pending_end) {
         keep_open(level, std::move(*next));
-        base = &frame.folder;
+        base = &on_path.folder;
       } else {
         passing = std::move(next);
         base = &*passing;
@@ -296,7 +296,7 @@ class TreeWalk {
 
   // The name under which the folder at `level` was entered from the one above it.
   std::string_view sub_folder_name(std::size_t level) const {
-    const Frame& above = stack_[level - 1];
+    const FolderOnPath& above = stack_[level - 1];
     return pending_[above.next - 1];
   }
 
@@ -307,10 +307,10 @@ class TreeWalk {
   std::vector<FolderIdentity> inherited_;  // the folders above the task's own folder
   FolderListing listing_;
   std::string path_;
-  std::vector<Frame> stack_;
-  std::vector<std::string_view> pending_;  // sub-folder names, for every frame
+  std::vector<FolderOnPath> stack_;
+  std::vector<std::string_view> pending_;  // sub-folder names, for every folder on the path
   std::size_t open_count_ = 0;
-  std::size_t closed_below_ = 0;  // frames 1 .. closed_below_ - 1 have no descriptor
+  std::size_t closed_below_ = 0;  // levels 1 .. closed_below_ - 1 have no descriptor
   std::size_t quiet_steps_ = 0;   // steps to go before looking for work to give again
 };
 

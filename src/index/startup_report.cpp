@@ -1,6 +1,7 @@
+#include "index/startup_report.h"
+
 #include <string_view>
 
-#include "index/commands.h"
 #include "index/index_file.h"
 #include "messages/messages.h"
 #include "platform/file_system.h"

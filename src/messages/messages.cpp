@@ -2,7 +2,9 @@
 
 namespace chazhao {
 
-void tanchaung(Ui& ui, int ww) { ui.show_dialog(wing.at(static_cast<std::size_t>(ww)), dialog_x, dialog_y); }
+void tanchaung(Ui& ui, int ww) {
+  ui.show_dialog(wing.at(static_cast<std::size_t>(ww)), dialog_x, dialog_y);
+}
 
 std::string list_text(std::span<const std::string> drives) {
   std::string text = "[";

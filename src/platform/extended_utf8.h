@@ -14,6 +14,47 @@ namespace chazhao {
 // or pos is past the end.
 std::size_t extended_utf8_sequence_length(std::string_view text, std::size_t pos);
 
+// One character and the length (1-4) of its sequence; length 0 where the bytes at `p` are not
+// a valid sequence, as extended_utf8_sequence_length counts them. Inline: lower-casing decodes
+// every character of every name it compares.
+struct ExtendedUtf8Character {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+inline ExtendedUtf8Character decode_extended_utf8(const unsigned char* p,
+                                                  const unsigned char* end) {
+  const auto continues = [p](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
+  const std::size_t left = p < end ? static_cast<std::size_t>(end - p) : 0;
+  if (left == 0) return {};
+  const unsigned char lead = p[0];
+  if (lead < 0x80) return {lead, 1};
+  if (lead < 0xC2) return {};  // a stray continuation byte, or an overlong two-byte form
+  if (lead < 0xE0) {
+    if (left < 2 || !continues(1)) return {};
+    return {char32_t{lead & 0x1Fu} << 6 | (p[1] & 0x3Fu), 2};
+  }
+  if (lead < 0xF0) {
+    if (left < 3 || !continues(1) || !continues(2)) return {};
+    if (lead == 0xE0 && p[1] < 0xA0) return {};  // below U+0800; surrogates are allowed
+    return {char32_t{lead & 0x0Fu} << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3Fu), 3};
+  }
+  if (lead < 0xF5) {
+    if (left < 4 || !continues(1) || !continues(2) || !continues(3)) return {};
+    if (lead == 0xF0 && p[1] < 0x90) return {};  // overlong, below U+10000
+    if (lead == 0xF4 && p[1] > 0x8F) return {};  // above U+10FFFF
+    return {char32_t{lead & 0x07u} << 18 | char32_t{p[1] & 0x3Fu} << 12 |
+                char32_t{p[2] & 0x3Fu} << 6 | (p[3] & 0x3Fu),
+            4};
+  }
+  return {};
+}
+
+inline ExtendedUtf8Character decode_extended_utf8(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return {};
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  return decode_extended_utf8(begin + pos, begin + text.size());
+}
+
 // True when the whole text is a run of valid sequences.
 bool is_extended_utf8(std::string_view text);
 

@@ -20,12 +20,19 @@ using ContentSink = std::function<bool(std::string_view piece)>;
 // file or the new one, never a mix. `produce` hands the content to the sink piece by piece and
 // says whether it is complete. False when that failed; the former file is then untouched and
 // nothing is left behind.
+// The new file gets the permissions of a new file, or with `kept_from_former` those of the
+// file it replaces where there is one (a setting the user may have narrowed); a failure to
+// carry them over is a failed replace. On Windows a file that can be replaced has no
+// permissions of its own to carry.
+enum class NewFilePermissions { fresh, kept_from_former };
 bool replace_file_atomically(const std::filesystem::path& file,
-                             const std::function<bool(const ContentSink&)>& produce);
+                             const std::function<bool(const ContentSink&)>& produce,
+                             NewFilePermissions permissions = NewFilePermissions::fresh);
 
-inline bool replace_file_atomically(const std::filesystem::path& file, std::string_view content) {
-  return replace_file_atomically(file,
-                                 [content](const ContentSink& sink) { return sink(content); });
+inline bool replace_file_atomically(const std::filesystem::path& file, std::string_view content,
+                                    NewFilePermissions permissions = NewFilePermissions::fresh) {
+  return replace_file_atomically(
+      file, [content](const ContentSink& sink) { return sink(content); }, permissions);
 }
 
 // The new file is named with this prefix and never with the target's own name: start-up

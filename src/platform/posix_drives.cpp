@@ -52,12 +52,4 @@ bool drive_exists(char letter) {
   return drive_folder(letter).has_value();
 }
 
-std::vector<std::string> probe_drives() {
-  std::vector<std::string> roots;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (drive_exists(letter)) roots.push_back(std::string{letter, ':', '/'});
-  }
-  return roots;
-}
-
 }  // namespace chazhao

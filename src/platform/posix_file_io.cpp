@@ -88,7 +88,8 @@ std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& fi
 }
 
 bool replace_file_atomically(const std::filesystem::path& file,
-                             const std::function<bool(const ContentSink&)>& produce) {
+                             const std::function<bool(const ContentSink&)>& produce,
+                             NewFilePermissions permissions) {
   std::filesystem::path temporary;
   DescriptorGuard guard;
   for (unsigned attempt = 0; attempt < 100 && guard.fd < 0; ++attempt) {
@@ -99,8 +100,11 @@ bool replace_file_atomically(const std::filesystem::path& file,
   if (guard.fd < 0) return false;
 
   const int fd = guard.fd;
-  const bool written =
-      produce([fd](std::string_view piece) { return write_all(fd, piece); }) && ::fsync(fd) == 0;
+  struct stat former {};
+  const bool keep =
+      permissions == NewFilePermissions::kept_from_former && ::stat(file.c_str(), &former) == 0;
+  const bool written = produce([fd](std::string_view piece) { return write_all(fd, piece); }) &&
+                       (!keep || ::fchmod(fd, former.st_mode & 07777) == 0) && ::fsync(fd) == 0;
   const bool closed = ::close(guard.release()) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());

@@ -1,5 +1,3 @@
-#include <cstdint>
-
 #include "platform/extended_utf8.h"
 #include "platform/path_text.h"
 
@@ -11,10 +9,7 @@ namespace {
 // of that surrogate: ED B0..B3 xx. Only the bytes 0x01..0x1F, 0x5C and 0x80..0xFF are ever
 // escaped.
 void append_escaped_byte(std::string& out, unsigned char byte) {
-  const std::uint32_t code = 0xDC00u + byte;
-  out += static_cast<char>(0xE0 | (code >> 12));
-  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (code & 0x3F));
+  append_extended_utf8(out, char32_t{0xDC00u + byte});
 }
 
 // A surrogate form in a name's own bytes is not valid UTF-8 on Linux; escaping it byte by

@@ -2,63 +2,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/extended_utf8.h"
 #include "platform/path_text.h"
 
 namespace chazhao {
 namespace {
 
-// One decoded sequence of (extended) UTF-8: its code point and its length in bytes.
-// Length 0 means the byte at the start begins no sequence we accept.
-struct Sequence {
-  std::uint32_t code_point = 0;
-  std::size_t length = 0;
-};
-
-bool is_continuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// Decodes the sequence at `at`, allowing surrogates in their three-byte form (the
-// program keeps unpaired ones that way) but no overlong form other than Tcl's C0 80.
-Sequence decode(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const std::size_t left = text.size() - at;
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  if (lead == 0xC0 && left >= 2 && byte(1) == 0x80) return {0, 2};
-  if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && is_continuation(byte(1))) {
-    return {(lead & 0x1Fu) << 6 | (byte(1) & 0x3Fu), 2};
+// Decodes the character at `at`: extended UTF-8 (surrogates in their three-byte form are
+// characters, as the program keeps unpaired ones that way), and Tcl's own form of NUL, C0 80.
+// Length 0 means the byte at `at` begins no sequence we accept.
+ExtendedUtf8Character decode(std::string_view text, std::size_t at) {
+  if (text.size() - at >= 2 && static_cast<unsigned char>(text[at]) == 0xC0 &&
+      static_cast<unsigned char>(text[at + 1]) == 0x80) {
+    return {0, 2};
   }
-  if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && is_continuation(byte(1)) &&
-      is_continuation(byte(2))) {
-    const std::uint32_t cp = (lead & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
-    if (cp >= 0x800) return {cp, 3};
-  }
-  if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && is_continuation(byte(1)) &&
-      is_continuation(byte(2)) && is_continuation(byte(3))) {
-    const std::uint32_t cp =
-        (lead & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 | (byte(3) & 0x3Fu);
-    if (cp >= 0x10000 && cp <= 0x10FFFF) return {cp, 4};
-  }
-  return {};
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  return decode_extended_utf8(text, at);
 }
 
 constexpr std::uint32_t replacement_character = 0xFFFD;
@@ -76,11 +34,11 @@ std::string to_tcl_text(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
   for (std::size_t at = 0; at < text.size();) {
-    const Sequence s = decode(text, at);
+    const ExtendedUtf8Character s = decode(text, at);
     if (s.length == 0) {
       // Program text is valid by construction; a stray byte must still not reach Tcl raw,
       // where it would read as a Latin-1 character and come back as a different one.
-      append_utf8(out, replacement_character);
+      append_extended_utf8(out, replacement_character);
       ++at;
       continue;
     }
@@ -88,8 +46,8 @@ std::string to_tcl_text(std::string_view text) {
       out += "\xC0\x80";
     } else if (s.code_point >= 0x10000) {
       const std::uint32_t offset = s.code_point - 0x10000;
-      append_utf8(out, 0xD800 + (offset >> 10));
-      append_utf8(out, 0xDC00 + (offset & 0x3FF));
+      append_extended_utf8(out, 0xD800 + (offset >> 10));
+      append_extended_utf8(out, 0xDC00 + (offset & 0x3FF));
     } else {
       out.append(text.substr(at, s.length));
     }
@@ -102,16 +60,17 @@ std::string from_tcl_text(std::string_view tcl_text) {
   std::string out;
   out.reserve(tcl_text.size());
   for (std::size_t at = 0; at < tcl_text.size();) {
-    const Sequence s = decode(tcl_text, at);
+    const ExtendedUtf8Character s = decode(tcl_text, at);
     if (s.length == 0) {
-      append_utf8(out, replacement_character);
+      append_extended_utf8(out, replacement_character);
       ++at;
       continue;
     }
     if (is_high_surrogate(s.code_point) && s.length == 3 && at + 3 < tcl_text.size()) {
-      const Sequence next = decode(tcl_text, at + 3);
+      const ExtendedUtf8Character next = decode(tcl_text, at + 3);
       if (next.length == 3 && is_low_surrogate(next.code_point)) {
-        append_utf8(out, 0x10000 + ((s.code_point - 0xD800) << 10) + (next.code_point - 0xDC00));
+        append_extended_utf8(
+            out, 0x10000 + ((s.code_point - 0xD800) << 10) + (next.code_point - 0xDC00));
         at += 6;
         continue;
       }

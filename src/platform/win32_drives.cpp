@@ -31,12 +31,4 @@ std::optional<std::filesystem::path> drive_folder(char letter) {
   return std::filesystem::path(std::wstring{static_cast<wchar_t>(letter), L':', L'\\'});
 }
 
-std::vector<std::string> probe_drives() {
-  std::vector<std::string> roots;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (drive_exists(letter)) roots.push_back(std::string{letter, ':', '/'});
-  }
-  return roots;
-}
-
 }  // namespace chazhao

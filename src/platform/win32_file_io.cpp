@@ -77,7 +77,8 @@ std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& fi
 }
 
 bool replace_file_atomically(const std::filesystem::path& file,
-                             const std::function<bool(const ContentSink&)>& produce) {
+                             const std::function<bool(const ContentSink&)>& produce,
+                             NewFilePermissions /*permissions: see file_io.h*/) {
   // The \\?\ form needs an absolute path; the index file is named relative to the
   // working directory.
   std::error_code error;

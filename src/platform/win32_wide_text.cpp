@@ -17,16 +17,13 @@ std::wstring wide_from_text(std::string_view text) {
       ++pos;
       continue;
     }
-    const std::size_t length = extended_utf8_sequence_length(text, pos);
+    const auto [decoded, length] = decode_extended_utf8(text, pos);
     if (length == 0) {
       out += static_cast<wchar_t>(0xFFFD);
       ++pos;
       continue;
     }
-    std::uint32_t code = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) {
-      code = (code << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
-    }
+    std::uint32_t code = decoded;
     pos += length;
     if (code >= 0x10000) {
       code -= 0x10000;

@@ -9,50 +9,12 @@
 namespace chazhao {
 namespace {
 
-bool is_continuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// Decodes one character of extended UTF-8 (unpaired surrogates in their three-byte form are
-// characters) at `p`. Returns its length, or 0 when the bytes there are not a whole character.
-std::size_t decode(const unsigned char* p, const unsigned char* end, char32_t& code_point) {
-  const std::size_t available = static_cast<std::size_t>(end - p);
-  const unsigned char lead = p[0];
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    if (available < 2 || !is_continuation(p[1])) return 0;
-    code_point = (char32_t{lead} & 0x1F) << 6 | (p[1] & 0x3F);
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (available < 3 || !is_continuation(p[1]) || !is_continuation(p[2])) return 0;
-    if (lead == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    code_point = (char32_t{lead} & 0x0F) << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3F);
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (available < 4 || !is_continuation(p[1]) || !is_continuation(p[2]) ||
-        !is_continuation(p[3])) {
-      return 0;
-    }
-    if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] > 0x8F)) return 0;
-    code_point = (char32_t{lead} & 0x07) << 18 | char32_t{p[1] & 0x3Fu} << 12 |
-                 char32_t{p[2] & 0x3Fu} << 6 | (p[3] & 0x3F);
-    return 4;
-  }
-  return 0;
-}
-
 // Whether, after skipping case-ignorable characters, the next character is cased. A character
 // that is both cased and case-ignorable counts as case-ignorable here, as in the common
 // implementations of the word-final sigma rule.
 bool cased_follows(const unsigned char* p, const unsigned char* end) {
   while (p < end) {
-    char32_t c = 0;
-    const std::size_t length = decode(p, end, c);
+    const auto [c, length] = decode_extended_utf8(p, end);
     if (length == 0) return false;
     const std::uint8_t flags = lowercase_entry(c).flags;
     if ((flags & lowercase_case_ignorable) == 0) return (flags & lowercase_cased) != 0;
@@ -99,8 +61,7 @@ void append_lower_full(std::string_view text, std::string& out) {
   // Whether a cased character, then only case-ignorable ones, came just before.
   bool after_cased = false;
   while (p < end) {
-    char32_t c = 0;
-    const std::size_t length = decode(p, end, c);
+    const auto [c, length] = decode_extended_utf8(p, end);
     if (length == 0) {  // not a character: kept as it is
       after_cased = false;
       ++p;

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "child_process.h"
-#include "index/builder.h"
 #include "index/commands.h"
+#include "index/drive_walk.h"
 #include "index/index_file.h"
 #include "messages/messages.h"
 #include "platform/file_io.h"

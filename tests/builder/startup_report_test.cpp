@@ -1,10 +1,11 @@
+#include "index/startup_report.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "index/commands.h"
 #include "index/index_file.h"
 #include "index/kept_index.h"
 #include "messages/messages.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "child_process.h"
-#include "index/builder.h"
+#include "index/drive_walk.h"
 #include "index/index_file.h"
 #include "platform/scratch_folder.h"
 #include "walked_records.h"

@@ -132,8 +132,8 @@ inline Parts xlsx_parts(const WorkbookSpec& shape) {
         "<Relationship Id=\"rId1\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
         "sharedStrings\" Target=\"sharedStrings.xml\"/>";
-    parts.emplace_back("xl/sharedStrings.xml",
-                       head + "<sst xmlns=\"" + shape.uri + "\">" + shape.shared_strings + "</sst>");
+    parts.emplace_back("xl/sharedStrings.xml", head + "<sst xmlns=\"" + shape.uri + "\">" +
+                                                   shape.shared_strings + "</sst>");
   }
   if (!shape.styles.empty()) {
     rels +=

@@ -23,7 +23,7 @@ std::string text_cell(std::string_view address, std::string_view text) {
 std::string workbook_of(const std::string& first, const std::string& second) {
   WorkbookSpec shape;
   shape.sheets = {{"Sheet1", "worksheets/sheet1.xml", first},
-                 {"Sheet2", "worksheets/sheet2.xml", second}};
+                  {"Sheet2", "worksheets/sheet2.xml", second}};
   return xlsx_of(shape);
 }
 

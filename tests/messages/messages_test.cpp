@@ -8,10 +8,14 @@ namespace chazhao {
 namespace {
 
 TEST(Messages, NumberedTextsAreExact) {
-  const std::vector<std::string_view> expected = {
-      "该文件已不存在，清刷新目录后再试！", "请选择需要建立目录的硬盘!", "目录建立完成，可进行搜索!",
-      "请选择需要查找的硬盘!",             "还未建立目录!",             "未找到内容!",
-      "没有建立搜索目录\n进入后请选择盘符后刷新目录!", "未输入格式!"};
+  const std::vector<std::string_view> expected = {"该文件已不存在，清刷新目录后再试！",
+                                                  "请选择需要建立目录的硬盘!",
+                                                  "目录建立完成，可进行搜索!",
+                                                  "请选择需要查找的硬盘!",
+                                                  "还未建立目录!",
+                                                  "未找到内容!",
+                                                  "没有建立搜索目录\n进入后请选择盘符后刷新目录!",
+                                                  "未输入格式!"};
   ASSERT_EQ(wing.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(wing[i], expected[i]) << i;
 }
@@ -20,7 +24,8 @@ TEST(Messages, TanchaungShowsTheNumberedMessageAt870x500) {
   testing::RecordingUi ui;
   tanchaung(ui, 6);
   ASSERT_EQ(ui.dialogs.size(), 1u);
-  EXPECT_EQ(ui.dialogs[0], (testing::RecordedDialog{"没有建立搜索目录\n进入后请选择盘符后刷新目录!", 870, 500}));
+  EXPECT_EQ(ui.dialogs[0],
+            (testing::RecordedDialog{"没有建立搜索目录\n进入后请选择盘符后刷新目录!", 870, 500}));
 }
 
 TEST(Messages, ListTextQuotesEachDriveAndKeepsDuplicates) {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/extended_utf8.h"
 #include "search/lowercase_table.h"
 
 namespace {
@@ -174,30 +175,12 @@ void read_properties(const std::string& path, std::vector<CodePointCase>& cases)
   if (wanted_lines == 0) fail(path, line_number, "no Cased or Case_Ignorable lines");
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Appends the UTF-8 form of `sequence` to the mapped text (sharing an earlier copy) and
 // returns its offset.
 std::uint16_t place_text(std::string& mapped_text, const std::u32string& sequence,
                          std::uint8_t& length) {
   std::string bytes;
-  for (char32_t c : sequence) append_utf8(bytes, c);
+  for (char32_t c : sequence) chazhao::append_extended_utf8(bytes, c);
   if (bytes.size() > 255) fail("mapped text", 0, "mapping too long");
   length = static_cast<std::uint8_t>(bytes.size());
   auto offset = mapped_text.find(bytes);

@@ -1,6 +1,6 @@
 // Times contains_lowercased over a million made-up file names, ASCII ones and Chinese ones.
-// Built on request only: ninja lowercase_bench. Prints processor time per name, which stays
-// meaningful on a busy machine where wall-clock time does not.
+// Prints processor time per name, which stays meaningful on a busy machine where wall-clock
+// time does not.
 
 #include <cstdio>
 #include <ctime>

@@ -1,31 +1,16 @@
-#include "index/builder.h"
-
 #include <filesystem>
 #include <new>
 #include <system_error>
 #include <thread>
 
 #include "index/commands.h"
+#include "index/drive_walk.h"
 #include "index/index_file.h"
 #include "messages/messages.h"
-#include "platform/drives.h"
 #include "platform/file_io.h"
 #include "platform/path_text.h"
-#include "results/results_area.h"
 
 namespace chazhao {
-
-bool findall(std::string_view drive_root, PackedRecords& directories, const std::atomic<bool>& stop,
-             const WalkPlan& plan) {
-  if (drive_root.empty()) return true;
-  try {
-    const auto folder = drive_folder(drive_root[0]);
-    if (!folder) return true;
-    return walk_folder_tree(*folder, drive_root, *folder == "/", plan, directories, stop);
-  } catch (const std::bad_alloc&) {
-    return false;  // not even the drive's folder could be named
-  }
-}
 
 namespace {
 
@@ -95,7 +80,7 @@ Outcome program1(AppState& state, Ui& ui) {
   }
   const auto refresh_started = std::filesystem::file_time_type::clock::now();
   const std::filesystem::path index_path = path_from_text(index_file_name);
-  clear_text(ui);
+  ui.clear_results();
   ui.append_text(list_text(drives) + "目录建立中请等待......" + "\n");
   ui.set_progress_maximum(static_cast<double>(drives.size()));
 
