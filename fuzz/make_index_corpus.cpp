@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (!out) return 1;
   }
   const std::string bytes = small_frames();
-  std::ofstream out(folder / "seed-small-frames", std::ios::binary);
+  std::ofstream out(folder / "hand-small-frames", std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out ? 0 : 1;
 }

@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every input kept in the fuzz corpus goes through the reader here too, so that an input
-// that once crashed it stays fixed. Seeds are well-formed indexes the writer made.
+// that once crashed it stays fixed. Seeds are well-formed indexes the writer made; inputs
+// made by hand ("hand-") are well-formed indexes of other layouts.
 TEST(IndexCorpus, EveryKeptInputParsesWithoutHarm) {
   const fs::path corpus = fs::path(CHAZHAO_SOURCE_DIR) / "fuzz" / "corpus" / "index_reader";
   int seeds = 0;
@@ -25,6 +26,7 @@ TEST(IndexCorpus, EveryKeptInputParsesWithoutHarm) {
     const std::string name = entry.path().filename().string();
     const std::size_t size = bytes.size();
     const auto index = parse_index(std::move(bytes));
+    if (name.starts_with("hand-")) EXPECT_TRUE(index.has_value()) << name;
     if (name.starts_with("seed-")) {
       ++seeds;
       ASSERT_TRUE(index.has_value()) << name;
