@@ -26,7 +26,9 @@ TEST(IndexCorpus, EveryKeptInputParsesWithoutHarm) {
     const std::string name = entry.path().filename().string();
     const std::size_t size = bytes.size();
     const auto index = parse_index(std::move(bytes));
-    if (name.starts_with("hand-")) EXPECT_TRUE(index.has_value()) << name;
+    if (name.starts_with("hand-")) {
+      EXPECT_TRUE(index.has_value()) << name;
+    }
     if (name.starts_with("seed-")) {
       ++seeds;
       ASSERT_TRUE(index.has_value()) << name;
