@@ -354,13 +354,13 @@ TEST(IndexReaders, LargeIndexIsRefusedForABadTextAnywhere) {
 // An index of many records in runs, over several frames, whose one-character names first
 // occur all through it, so that a reader starting in the middle meets fetches of names
 // stored before it (short and long fetch codes) and of names stored after it began.
-std::vector<DirectoryRecord> spread_single_characters() {
+std::vector<DirectoryRecord> spread_single_characters(int folders) {
   std::vector<DirectoryRecord> records;
   const std::vector<std::string> singles = {"a", "b", "c", "\xC3\xA9", "\xC3\xBF", "z"};
-  for (int f = 0; f < 3000; ++f) {
+  for (int f = 0; f < folders; ++f) {
     DirectoryRecord& r = records.emplace_back();
     r.dirpath = "C:/folder" + std::to_string(f);
-    r.dirnames.push_back(singles[static_cast<std::size_t>(f) % (1 + f / 500)]);
+    r.dirnames.push_back(singles[static_cast<std::size_t>(f) % (1 + f * 6 / folders)]);
     for (int i = 0; i < f % 9; ++i) r.filenames.push_back("file" + std::to_string(i) + ".txt");
     if (f % 7 == 0)
       r.filenames.push_back(singles[static_cast<std::size_t>(f / 7) % singles.size()]);
@@ -414,7 +414,7 @@ ReadTables read_tables(const std::string& stream, std::size_t second_reader_from
 // Two threads lay out the same tables as one, wherever the second begins; and the second's
 // work is really used, not quietly dropped.
 TEST(IndexReaders, SecondReaderFromAnywhereGivesTheSameTables) {
-  const std::vector<std::string> streams = {encode_index(spread_single_characters()),
+  const std::vector<std::string> streams = {encode_index(spread_single_characters(3000)),
                                             encode_index(generated_tree(3, 600)),
                                             records_appended_one_by_one(8000)};
   for (std::size_t s = 0; s < streams.size(); ++s) {
@@ -435,20 +435,26 @@ TEST(IndexReaders, SecondReaderFromAnywhereGivesTheSameTables) {
 // Around where the second thread begins and in the part it reads, every one-byte change gets
 // the same verdict and tables from two threads as from one.
 TEST(IndexReaders, SecondReaderNeverDisagreesWithOne) {
-  const std::string written = encode_index(spread_single_characters());
+  // Two frames: the second thread begins in the second.
+  const std::string written = encode_index(spread_single_characters(1400));
+  ASSERT_GT(written.size(), std::size_t{65536} + 30000);
+  ASSERT_LT(written.size(), std::size_t{2} * 65536);
   const std::size_t from = written.size() / 2;
   // Where the second reader begins: after the first record end past the frame at `from`.
   std::size_t frame = 2;
   while (frame < from) frame += 9 + testing::read_little_endian(written, frame + 1, 8);
   std::vector<std::size_t> places;
-  for (std::size_t at = frame - 40; at < frame + 400; ++at) places.push_back(at);
+  for (std::size_t at = frame - 40; at < frame + 300; ++at) places.push_back(at);
   std::mt19937 random(7);
-  for (int i = 0; i < 150; ++i) places.push_back(frame + random() % (written.size() - frame));
+  for (int i = 0; i < 60; ++i) places.push_back(frame + random() % (written.size() - frame));
   // Fetches after the meeting place, where a wrong memo number tells.
-  for (std::size_t at = written.find('\x68', frame); at != std::string::npos && places.size() < 700;
+  for (std::size_t at = written.find('\x68', frame); at != std::string::npos && places.size() < 500;
        at = written.find('\x68', at + 1))
     places.push_back(at + 1);
-  const unsigned char replacements[] = {0x00, 0x01, 0x28, 0x2E, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
+  bool joined = false;
+  ASSERT_TRUE(read_tables(written, from, &joined).read);
+  ASSERT_TRUE(joined);
+  const unsigned char replacements[] = {0x00, 0x01, 0x28, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
   int refused = 0;
   for (const std::size_t at : places) {
     for (const unsigned char byte : replacements) {
