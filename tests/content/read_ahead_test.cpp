@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace chazhao {
@@ -84,19 +86,19 @@ TEST(ReadAhead, NoFileIsReadMoreThanTheWindowAheadOfTheLastTaken) {
 // The window is closed after the first file: the read under way is asked to stop, no more
 // are started, and the workers are joined.
 TEST(ReadAhead, StoppingEndsReadsUnderWayAndStartsNoMore) {
-  std::mutex mutex;
-  std::condition_variable_any changed;
-  std::size_t started = 0;
-  std::size_t stopped_early = 0;
+  std::atomic<std::size_t> started{0};
+  std::atomic<std::size_t> stopped_early{0};
   {
     ReadAhead<std::size_t> ahead(
         1000,
         [&](std::size_t index, std::stop_token stop) {
-          std::unique_lock lock(mutex);
           ++started;
           if (index > 0) {
-            // Held until asked to stop, as a long read of a large file would be.
-            changed.wait(lock, stop, [] { return false; });
+            // Held until asked to stop, as a long read of a large file is: the readers look
+            // at the token between pieces. (A wait on the token itself is not used: its stop
+            // callback hung now and then in the C++ library of the Windows build.)
+            while (!stop.stop_requested())
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++stopped_early;
           }
           return index;
@@ -104,8 +106,8 @@ TEST(ReadAhead, StoppingEndsReadsUnderWayAndStartsNoMore) {
         2, 4);
     EXPECT_EQ(ahead.take(), 0u);
   }
-  EXPECT_LE(started, 1u + 4u);
-  EXPECT_EQ(stopped_early, started - 1);
+  EXPECT_LE(started.load(), 1u + 4u);
+  EXPECT_EQ(stopped_early.load(), started.load() - 1);
 }
 
 TEST(ReadAhead, WhatAReadThrowsComesOutAtItsTurn) {
