@@ -11,9 +11,8 @@
 
 #include "app/main_window.h"
 #include "app/tcl_call.h"
-#include "app/themes.h"
-#include "app/tk_start.h"
 #include "app/window_paths.h"
+#include "app/window_start.h"
 #include "index/kept_index.h"
 #include "index/startup_report.h"
 
@@ -34,12 +33,8 @@ int main(int argc, char** argv) {
   const std::string category = argc > 2 ? argv[2] : "2";
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
-  if (!chazhao::start_tk(interp))
-    return std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp)), 1;
-  chazhao::define_themes(interp);
-  chazhao::apply_theme(interp, "vapor");
-  auto window = chazhao::build_window(interp);
-  if (!window) return 1;
+  auto window = chazhao::start_window(interp, "vapor");
+  if (!window) return std::fprintf(stderr, "%s\n", chazhao::tcl_error_text(interp).c_str()), 1;
   window->state.open_path = [](const std::filesystem::path&) {};
 
   chazhao::tcl_create_command(interp, "bench_dialog_mapped",

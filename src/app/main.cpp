@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <new>
 
-#include "app/main_window.h"
 #include "app/tcl_call.h"
 #include "app/theme_file.h"
-#include "app/themes.h"
-#include "app/tk_start.h"
+#include "app/window_start.h"
 #include "index/kept_index.h"
 #include "index/startup_report.h"
 #include "platform/allocator.h"
@@ -21,15 +19,7 @@ int main(int /*argc*/, char** argv) {
   auto early_index = chazhao::read_index_early();
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
-  if (!chazhao::start_tk(interp)) {
-    std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
-    return 1;
-  }
-
-  chazhao::define_themes(interp);
-  chazhao::apply_start_up_theme(interp, chazhao::read_theme_name());
-
-  auto window = chazhao::build_window(interp);
+  auto window = chazhao::start_window(interp, chazhao::read_theme_name());
   if (!window) {
     std::fprintf(stderr, "%s\n", chazhao::tcl_error_text(interp).c_str());
     return 1;

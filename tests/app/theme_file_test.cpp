@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "builder/child_process.h"
 #include "scratch_folder.h"
+#include "support/child_process.h"
 
 namespace chazhao {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "app/tcl_call.h"
 #include "app/themes.h"
+#include "app/tk_start.h"
 
 namespace chazhao::testing {
 
@@ -14,7 +15,7 @@ Tcl_Interp* tk_session() {
   static Tcl_Interp* const interp = [] {
     Tcl_FindExecutable(nullptr);
     Tcl_Interp* created = Tcl_CreateInterp();
-    if (Tcl_Init(created) != TCL_OK || Tk_Init(created) != TCL_OK) {
+    if (!start_tk(created)) {
       ADD_FAILURE() << "Tk does not start (no display?): " << Tcl_GetStringResult(created);
       std::abort();
     }

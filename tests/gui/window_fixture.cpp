@@ -2,7 +2,7 @@
 
 #include "app/tcl_call.h"
 #include "app/themes.h"
-#include "app/tk_start.h"
+#include "app/window_start.h"
 
 namespace chazhao::testing {
 
@@ -13,11 +13,9 @@ void WindowFixture::SetUp() {
   map.add('d', tree.path / "d");
   Tcl_FindExecutable(nullptr);
   interp = Tcl_CreateInterp();
-  ASSERT_TRUE(start_tk(interp)) << "no display? " << Tcl_GetStringResult(interp);
-  define_themes(interp);
-  ASSERT_TRUE(apply_theme(interp, "vapor"));
-  window = build_window(interp);
-  ASSERT_NE(window, nullptr) << tcl_error_text(interp);
+  window = start_window(interp, "vapor");
+  ASSERT_NE(window, nullptr) << "no display? " << tcl_error_text(interp);
+  ASSERT_EQ(active_theme(interp), "vapor");
   window->state.open_path = [this](const std::filesystem::path& p) { opened.push_back(p); };
   eval("update");
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "child_process.h"
 #include "index/commands.h"
 #include "index/drive_walk.h"
 #include "index/index_file.h"
@@ -16,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/scratch_folder.h"
 #include "support/address_limit.h"
+#include "support/child_process.h"
 #include "support/recording_ui.h"
 #include "walked_records.h"
 

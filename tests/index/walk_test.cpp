@@ -9,10 +9,10 @@
 #include <atomic>
 #include <map>
 
-#include "child_process.h"
 #include "index/drive_walk.h"
 #include "index/index_file.h"
 #include "platform/scratch_folder.h"
+#include "support/child_process.h"
 #include "walked_records.h"
 
 namespace chazhao {
