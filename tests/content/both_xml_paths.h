@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "platform/xml_events.h"
+
+// Reader tests run twice: once as the program reads, small parts as trees, and once with
+// every part streamed through expat. Both must tell the same.
+namespace chazhao::testing {
+
+enum class XmlPath { tree, stream };
+
+class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
+ protected:
+  void SetUp() override {
+    saved_cap_ = xml_tree_part_cap_on_this_thread();
+    xml_tree_part_cap_on_this_thread() = GetParam() == XmlPath::tree ? xml_tree_part_cap_bytes : 0;
+  }
+  void TearDown() override { xml_tree_part_cap_on_this_thread() = saved_cap_; }
+
+  // Parts read on this thread so far along the path under test.
+  static std::size_t parts_read_by(XmlPath path) {
+    const XmlPartCounts& counts = xml_part_counts();
+    return path == XmlPath::tree ? counts.from_tree : counts.streamed;
+  }
+
+ private:
+  std::size_t saved_cap_ = 0;
+};
+
+inline std::string xml_path_name(const ::testing::TestParamInfo<XmlPath>& info) {
+  return info.param == XmlPath::tree ? "Tree" : "Stream";
+}
+
+}  // namespace chazhao::testing
+
+#define CHAZHAO_BOTH_XML_PATHS(suite)                                                            \
+  INSTANTIATE_TEST_SUITE_P(                                                                      \
+      BothXmlPaths, suite,                                                                       \
+      ::testing::Values(::chazhao::testing::XmlPath::tree, ::chazhao::testing::XmlPath::stream), \
+      ::chazhao::testing::xml_path_name)
