@@ -15,10 +15,27 @@ constexpr std::array<std::uint8_t, 256> kinds = [] {
   for (int c = 0; c < 0x20; ++c) table[c] = refused;
   table['\t'] = plain;
   table['\n'] = plain;
-  for (const unsigned char c : {'&', '<', ']'}) table[c] = special;
+  // Markup needs no look here: the tree shows comments, CDATA sections, processing
+  // instructions and declarations as nodes of their own.
+  for (const unsigned char c : {'&', ']'}) table[c] = special;
   for (int c = 0x80; c < 0x100; ++c) table[c] = special;
   return table;
 }();
+
+// Whether any of the eight bytes at `p` is outside ASCII, below a space, '&' or ']'. Tabs and
+// line feeds answer yes too and are then passed byte by byte.
+bool needs_a_look(const unsigned char* p) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  // Exact as to whether some byte matches once no byte has its high bit set, and a byte
+  // that has it answers yes by itself.
+  const auto has_zero = [&](std::uint64_t v) { return (v - ones) & ~v; };
+  const std::uint64_t below_space = (word - ones * 0x20) & ~word;
+  return ((word | below_space | has_zero(word ^ (ones * '&')) | has_zero(word ^ (ones * ']'))) &
+          highs) != 0;
+}
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n';
@@ -215,6 +232,9 @@ bool is_plain_xml(std::string_view bytes) {
   const auto* u = reinterpret_cast<const unsigned char*>(body);
   const auto* u_end = reinterpret_cast<const unsigned char*>(tail);
   while (u < u_end) {
+    // Eight bytes at a time while none of them needs a look: the scan took a tenth of a
+    // sheet's time byte by byte.
+    while (u_end - u >= 8 && !needs_a_look(u)) u += 8;
     // The bytes are followed by a NUL, which is refused: no bound check in the loop.
     while (kinds[*u] == plain) ++u;
     if (u >= u_end) break;
@@ -224,9 +244,6 @@ bool is_plain_xml(std::string_view bytes) {
       const std::size_t length = utf8_length(u, u_end);
       if (length == 0) return false;
       u += length;
-    } else if (c == '<') {
-      if (u[1] == '!' || u[1] == '?') return false;
-      ++u;
     } else if (c == ']') {
       if (u[1] == ']' && u[2] == '>') return false;
       ++u;

@@ -8,10 +8,11 @@ namespace chazhao {
 // Whether a part's bytes keep to the plain XML that office programs write, where the tree
 // parser and expat agree: UTF-8 that expat accepts, no control character (a carriage return
 // included, which expat would turn into a line feed), only the five predefined entities and
-// character references to characters XML allows, no comment, CDATA section, DOCTYPE or
-// processing instruction, no "]]>", at most an XML declaration of version 1.0 in UTF-8 at the
-// start, and nothing but white space around the root element, which has an end tag. The tree
-// parser checks none of this; a part that is not plain is streamed through expat instead.
+// character references to characters XML allows (also in comments), no "]]>" (so no CDATA
+// section), at most an XML declaration of version 1.0 in UTF-8 at the start, and nothing but
+// white space around the root element, which has an end tag. The tree parser checks none of
+// this; a part that is not plain is streamed through expat instead. What markup holds
+// otherwise is left to the tree (see xml_tree.h).
 // The bytes must be followed by a NUL (not counted).
 bool is_plain_xml(std::string_view bytes);
 

@@ -136,6 +136,9 @@ TEST(XmlVerdicts, MalformedDocumentsAreRefusedOnBothPaths) {
       {"processing instruction named xml inside", in_paragraph("<?xml version=\"1.0\"?>"),
        Verdict::refused},
       {"two hyphens in a comment", in_paragraph("<!-- a -- b -->"), Verdict::refused},
+      {"a comment ending in a hyphen", in_paragraph("<!-- a --->"), Verdict::refused},
+      {"a DOCTYPE inside", in_paragraph("<!DOCTYPE w:p>"), Verdict::refused},
+      {"CDATA section not closed", in_text("<![CDATA[a"), Verdict::refused},
       {"empty part", "", Verdict::refused},
       {"only a declaration", declaration, Verdict::refused},
   };
