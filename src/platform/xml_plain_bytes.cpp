@@ -241,9 +241,18 @@ bool is_plain_xml(std::string_view bytes) {
     const unsigned char c = *u;
     if (kinds[c] == refused) return false;
     if (c >= 0x80) {
-      const std::size_t length = utf8_length(u, u_end);
-      if (length == 0) return false;
-      u += length;
+      // A run of characters beyond ASCII (Chinese text) is checked in one go, three-byte
+      // characters inside the planes of CJK ideographs without the general check.
+      do {
+        if (*u >= 0xE1 && *u <= 0xEC && u_end - u >= 3 && is_continuation(u[1]) &&
+            is_continuation(u[2])) {
+          u += 3;
+          continue;
+        }
+        const std::size_t length = utf8_length(u, u_end);
+        if (length == 0) return false;
+        u += length;
+      } while (u < u_end && *u >= 0x80);
     } else if (c == ']') {
       if (u[1] == ']' && u[2] == '>') return false;
       ++u;

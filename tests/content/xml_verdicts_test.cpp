@@ -96,6 +96,8 @@ TEST(XmlVerdicts, MalformedDocumentsAreRefusedOnBothPaths) {
       {"UTF-8 of a surrogate", in_text("\xED\xA0\x80"), Verdict::refused},
       {"U+FFFE", in_text("\xEF\xBF\xBE"), Verdict::refused},
       {"UTF-8 cut short", in_text("\xE6\x96"), Verdict::refused},
+      {"UTF-8 cut short amid Chinese text", in_text("文\xE6\x96件"), Verdict::refused},
+      {"a lone continuation byte amid Chinese text", in_text("文\x96件"), Verdict::refused},
       {"control character", in_text("a\x01z"), Verdict::refused},
       {"NUL", in_text(std::string("a\0z", 3)), Verdict::refused},
       {"unknown entity", in_text("&nbsp;"), Verdict::refused},
