@@ -157,6 +157,8 @@ const std::string_view* resolve(Walk& walk, std::string_view prefix) {
 
 bool bind(Walk& walk, std::string_view prefix, std::string_view uri, int depth) {
   if (walk.bindings.size() >= bindings_cap) return false;
+  // expat refuses a URI that holds the separator it puts between a URI and a local name.
+  if (uri.find(xml_namespace_separator) != std::string_view::npos) return false;
   walk.bindings.push_back({prefix, uri, depth});
   walk.cached_uri = nullptr;
   return true;
