@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/xml_events.h"
 
@@ -20,6 +22,13 @@ class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
     xml_tree_part_cap_on_this_thread() = GetParam() == XmlPath::tree ? xml_tree_part_cap_bytes : 0;
   }
   void TearDown() override { xml_tree_part_cap_on_this_thread() = saved_cap_; }
+
+  // A file of the temporary folder for this path's run alone: ctest runs the two at once.
+  std::filesystem::path scratch_file(std::string_view stem, std::string_view extension) const {
+    const std::string path = GetParam() == XmlPath::tree ? "-tree" : "-stream";
+    return std::filesystem::temp_directory_path() /
+           (std::string(stem) + path + std::string(extension));
+  }
 
   // Parts read on this thread so far along the path under test.
   static std::size_t parts_read_by(XmlPath path) {

@@ -193,7 +193,7 @@ TEST_P(DocxReader, ParagraphBeyondTheTextCapFails) {
 }
 
 TEST_P(DocxReader, ReadsFromAPath) {
-  const auto file = std::filesystem::temp_directory_path() / "chazhao-docx-reader-test.docx";
+  const auto file = scratch_file("chazhao-docx-reader-test", ".docx");
   {
     std::ofstream out(file, std::ios::binary);
     out << docx_of(p(r("on disk")));
@@ -214,7 +214,7 @@ TEST_P(DocxReader, ReadsFromAPath) {
 // A scan that ends (its window closed) asks the reads under way to stop: a large document
 // ends within a chunk of its main part, as a failed read.
 TEST_P(DocxReader, AReadAskedToStopEndsAsAFailedOne) {
-  const auto file = std::filesystem::temp_directory_path() / "chazhao-docx-stop-test.docx";
+  const auto file = scratch_file("chazhao-docx-stop-test", ".docx");
   std::string body;
   for (int i = 0; i < 20000; ++i) body += p(r("paragraph " + std::to_string(i)));
   {

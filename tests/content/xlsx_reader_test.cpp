@@ -272,7 +272,7 @@ TEST_P(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
   WorkbookSpec shape;
   shape.sheets = {{"A", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
                   {"B", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
-  const auto file = std::filesystem::temp_directory_path() / "chazhao-xlsx-stop-test.xlsx";
+  const auto file = scratch_file("chazhao-xlsx-stop-test", ".xlsx");
   {
     std::ofstream out(file, std::ios::binary);
     out << xlsx_of(shape);
