@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@
 namespace chazhao::testing {
 
 enum class XmlPath { tree, stream };
+
+// Names the path where a test is listed.
+inline void PrintTo(XmlPath path, std::ostream* out) {
+  *out << (path == XmlPath::tree ? "tree" : "stream");
+}
 
 class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
  protected:
