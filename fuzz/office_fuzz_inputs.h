@@ -6,11 +6,17 @@
 // An input goes to the reader twice: as a whole package, and wrapped as one part of a small
 // valid package. Mutated zip bytes mostly fail their CRC check, so the wrapped form is what lets
 // the fuzzer reach the XML handlers.
+//
+// Each read is made twice, once as the program reads (small parts parsed as trees) and once
+// with every part streamed through expat, and the two must hand on the same texts with the
+// same verdict: otherwise the tree parser judged a part otherwise than expat, and the input
+// aborts as a crash would.
 
 #include <zip.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +25,7 @@
 
 #include "platform/docx_reader.h"
 #include "platform/xlsx_reader.h"
+#include "platform/xml_events.h"
 
 namespace chazhao::fuzzing {
 
@@ -70,21 +77,54 @@ inline std::string package_rels(std::string_view target) {
          std::string(target) + "\"/></Relationships>";
 }
 
+struct TextsRead {
+  bool ok = false;
+  std::vector<std::string> texts;
+  bool operator==(const TextsRead&) const = default;
+};
+
+// `read` fills the texts and returns whether it succeeded; true here when it did on both paths.
+template <typename Read>
+bool read_on_both_paths(Read read) {
+  std::size_t& cap = xml_tree_part_cap_on_this_thread();
+  const std::size_t program_cap = cap;
+  TextsRead streamed;
+  cap = 0;
+  streamed.ok = read(streamed.texts);
+  cap = program_cap;
+  TextsRead tree;
+  tree.ok = read(tree.texts);
+  if (!(tree == streamed)) std::abort();
+  return tree.ok;
+}
+
+inline bool read_docx_on_both_paths(std::span<const char> bytes) {
+  return read_on_both_paths([&](std::vector<std::string>& texts) {
+    return read_docx_bytes(bytes, [&](std::string_view text) { texts.emplace_back(text); });
+  });
+}
+
+inline bool read_xlsx_on_both_paths(std::span<const char> bytes) {
+  return read_on_both_paths([&](std::vector<std::string>& texts) {
+    return read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
+      texts.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
+    });
+  });
+}
+
 // Both return how many of the two reads succeeded.
 inline int run_docx_reader_input(std::span<const char> input) {
-  const auto ignore = [](std::string_view) {};
-  int read = read_docx_bytes(input, ignore) ? 1 : 0;
+  int read = read_docx_on_both_paths(input) ? 1 : 0;
   const std::string rels = package_rels("word/document.xml");
   const std::string wrapped =
       stored_zip({{"_rels/.rels", rels}, {"word/document.xml", {input.data(), input.size()}}});
-  return read + (read_docx_bytes(wrapped, ignore) ? 1 : 0);
+  return read + (read_docx_on_both_paths(wrapped) ? 1 : 0);
 }
 
 // A workbook of two sheets with shared strings and a date style; the first byte of a wrapped
 // input picks the part it replaces.
 inline int run_xlsx_reader_input(std::span<const char> input) {
-  const auto ignore = [](const XlsxCell&) {};
-  const int read = read_xlsx_bytes(input, ignore) ? 1 : 0;
+  const int read = read_xlsx_on_both_paths(input) ? 1 : 0;
   if (input.empty()) return read;
 
   const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -130,7 +170,7 @@ inline int run_xlsx_reader_input(std::span<const char> input) {
            {"xl/styles.xml", chosen == 2 ? replacement : std::string_view(styles)},
            {"xl/worksheets/sheet1.xml", chosen == 3 ? replacement : std::string_view(sheet)},
            {"xl/worksheets/sheet2.xml", sheet}};
-  return read + (read_xlsx_bytes(stored_zip(parts), ignore) ? 1 : 0);
+  return read + (read_xlsx_on_both_paths(stored_zip(parts)) ? 1 : 0);
 }
 
 }  // namespace chazhao::fuzzing

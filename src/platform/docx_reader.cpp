@@ -1,10 +1,11 @@
 #include "platform/docx_reader.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/xml_events.h"
 #include "platform/xml_office_namespaces.h"
-#include "platform/xml_stream.h"
 #include "platform/zip_package.h"
 #include "platform/zip_relationships.h"
 
@@ -15,6 +16,12 @@ constexpr int none = -1;
 
 struct DocxRead {
   const ParagraphFn* on_paragraph = nullptr;
+  // A part read as a tree hands its paragraphs on once the whole part has been found sound,
+  // so that a part abandoned to expat half way has handed on nothing twice.
+  bool deferred = true;
+  std::string deferred_text;
+  std::vector<std::size_t> deferred_ends;
+
   bool saw_document = false;
   int depth = 0;
   // Depths of the elements whose children are body paragraphs: w:body, and the content
@@ -26,13 +33,10 @@ struct DocxRead {
   std::string text;
 };
 
-DocxRead& state_of(XML_Parser parser) {
-  return *static_cast<DocxRead*>(XML_GetUserData(parser));
-}
-
-void append_text(XML_Parser parser, DocxRead& read, std::string_view piece) {
-  if (read.text.size() + piece.size() > office_text_cap_bytes) return stop_xml_parser(parser);
+bool append_text(DocxRead& read, std::string_view piece) {
+  if (read.text.size() + piece.size() > office_text_cap_bytes) return false;
   read.text.append(piece);
+  return true;
 }
 
 bool holds_no_paragraph_text(std::string_view local) {
@@ -42,21 +46,18 @@ bool holds_no_paragraph_text(std::string_view local) {
          local == "txbxContent" || local == "rt";
 }
 
-void on_start(void* user, const XML_Char* name, const XML_Char**) {
-  auto parser = static_cast<XML_Parser>(user);
-  DocxRead& read = state_of(parser);
+bool xml_start(DocxRead& read, XmlName name, const char**) {
   const int depth = ++read.depth;
-  if (read.skip_depth != none) return;
-  const char* local_name = wordprocessing_local_name(name);
-  const bool word = local_name != nullptr;
-  const std::string_view local = word ? std::string_view(local_name) : std::string_view();
+  if (read.skip_depth != none) return true;
+  const bool word = is_wordprocessing_uri(name.uri);
+  const std::string_view local = word ? name.local : std::string_view();
 
   if (depth == 1) {
     read.saw_document = word && local == "document";
-    return;
+    return true;
   }
   if (read.paragraph_depth == none) {
-    if (!word) return;
+    if (!word) return true;
     if (depth == 2 && local == "body") {
       read.containers.push_back(depth);
     } else if (!read.containers.empty() && read.containers.back() == depth - 1) {
@@ -67,64 +68,86 @@ void on_start(void* user, const XML_Char* name, const XML_Char**) {
         read.containers.push_back(depth);
       }
     }
-    return;
+    return true;
   }
   if (!word) {
     // Alternate content repeats its choice in a fallback; the choice is read.
-    const XmlName element = split_xml_name(name);
-    if (element.uri == markup_compatibility_uri && element.local == "Fallback") {
-      read.skip_depth = depth;
-    }
-    return;
+    if (name.uri == markup_compatibility_uri && name.local == "Fallback") read.skip_depth = depth;
+    return true;
   }
   if (local == "t") {
     read.text_depth = depth;
   } else if (local == "tab") {
-    append_text(parser, read, "\t");
+    return append_text(read, "\t");
   } else if (local == "br" || local == "cr") {
-    append_text(parser, read, "\n");
+    return append_text(read, "\n");
   } else if (holds_no_paragraph_text(local)) {
     read.skip_depth = depth;
   }
+  return true;
 }
 
-void on_end(void* user, const XML_Char*) {
-  auto parser = static_cast<XML_Parser>(user);
-  DocxRead& read = state_of(parser);
+bool xml_end(DocxRead& read) {
   const int depth = read.depth--;
   if (read.skip_depth != none) {
     if (read.skip_depth == depth) read.skip_depth = none;
-    return;
+    return true;
   }
   if (read.text_depth == depth) {
     read.text_depth = none;
   } else if (read.paragraph_depth == depth) {
     read.paragraph_depth = none;
-    (*read.on_paragraph)(read.text);
+    if (read.deferred) {
+      read.deferred_text += read.text;
+      read.deferred_ends.push_back(read.deferred_text.size());
+    } else {
+      (*read.on_paragraph)(read.text);
+    }
   } else if (!read.containers.empty() && read.containers.back() == depth) {
     read.containers.pop_back();
   }
+  return true;
 }
 
-void on_characters(void* user, const XML_Char* data, int length) {
-  auto parser = static_cast<XML_Parser>(user);
-  DocxRead& read = state_of(parser);
-  if (read.text_depth == none || read.skip_depth != none) return;
-  append_text(parser, read, std::string_view(data, static_cast<std::size_t>(length)));
+bool xml_text(DocxRead& read, std::string_view data) {
+  if (read.text_depth == none || read.skip_depth != none) return true;
+  return append_text(read, data);
+}
+
+void xml_restart(DocxRead& read) {
+  const ParagraphFn* on_paragraph = read.on_paragraph;
+  read = DocxRead{};
+  read.on_paragraph = on_paragraph;
+  read.deferred = false;
+}
+
+// Hands on what a tree read deferred. Like a handler inside expat, a paragraph function that
+// fails otherwise than for memory ends the read as a failed one; so does a stop, as promptly
+// as a stream would end.
+bool hand_on_deferred(const DocxRead& read, const std::stop_token& stop) {
+  try {
+    std::size_t begin = 0;
+    for (const std::size_t end : read.deferred_ends) {
+      if (stop.stop_requested()) return false;
+      (*read.on_paragraph)(std::string_view(read.deferred_text).substr(begin, end - begin));
+      begin = end;
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_paragraph) {
   if (!package) return false;
   const auto main = main_part_of(*package, "word/document.xml");
   if (!main) return false;
-  XmlParserPtr parser = make_xml_parser();
-  if (!parser) return false;
   DocxRead read;
   read.on_paragraph = &on_paragraph;
-  XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
-  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
-  return parse_zip_part(*package, *main, parser.get()) && read.saw_document;
+  const bool parsed = read_xml_part(*package, *main, xml_events_of(read));
+  return hand_on_deferred(read, package->stop) && parsed && read.saw_document;
 }
 
 }  // namespace

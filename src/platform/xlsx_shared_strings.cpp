@@ -1,7 +1,7 @@
 #include "platform/xlsx_shared_strings.h"
 
+#include "platform/xml_events.h"
 #include "platform/xml_office_namespaces.h"
-#include "platform/xml_stream.h"
 
 namespace chazhao {
 namespace {
@@ -16,21 +16,14 @@ struct StringsRead {
   int text_depth = none;      // a t inside it
 };
 
-StringsRead& state_of(XML_Parser parser) {
-  return *static_cast<StringsRead*>(XML_GetUserData(parser));
-}
-
-void on_start(void* user, const XML_Char* name, const XML_Char**) {
-  auto parser = static_cast<XML_Parser>(user);
-  StringsRead& read = state_of(parser);
+bool xml_start(StringsRead& read, XmlName name, const char**) {
   const int depth = ++read.depth;
-  if (read.phonetic_depth != none) return;
-  const char* local_name = spreadsheet_local_name(name);
-  if (local_name == nullptr) return;
-  const std::string_view local(local_name);
+  if (read.phonetic_depth != none) return true;
+  if (!is_spreadsheet_uri(name.uri)) return true;
+  const std::string_view local = name.local;
   if (read.item_depth == none) {
     if (local == "si" && depth == 2) {
-      if (read.strings.size() >= shared_strings_cap_count) return stop_xml_parser(parser);
+      if (read.strings.size() >= shared_strings_cap_count) return false;
       read.item_depth = depth;
     }
   } else if (local == "rPh") {
@@ -38,11 +31,10 @@ void on_start(void* user, const XML_Char* name, const XML_Char**) {
   } else if (local == "t") {
     read.text_depth = depth;
   }
+  return true;
 }
 
-void on_end(void* user, const XML_Char*) {
-  auto parser = static_cast<XML_Parser>(user);
-  StringsRead& read = state_of(parser);
+bool xml_end(StringsRead& read) {
   const int depth = read.depth--;
   if (read.phonetic_depth == depth) {
     read.phonetic_depth = none;
@@ -52,28 +44,25 @@ void on_end(void* user, const XML_Char*) {
     read.item_depth = none;
     read.strings.ends.push_back(static_cast<std::uint32_t>(read.strings.text.size()));
   }
+  return true;
 }
 
-void on_characters(void* user, const XML_Char* data, int length) {
-  auto parser = static_cast<XML_Parser>(user);
-  StringsRead& read = state_of(parser);
-  if (read.text_depth == none || read.phonetic_depth != none) return;
-  if (read.strings.text.size() + static_cast<std::size_t>(length) > shared_strings_cap_bytes) {
-    return stop_xml_parser(parser);
-  }
-  read.strings.text.append(data, static_cast<std::size_t>(length));
+bool xml_text(StringsRead& read, std::string_view data) {
+  if (read.text_depth == none || read.phonetic_depth != none) return true;
+  if (read.strings.text.size() + data.size() > shared_strings_cap_bytes) return false;
+  read.strings.text.append(data);
+  return true;
+}
+
+void xml_restart(StringsRead& read) {
+  read = StringsRead{};
 }
 
 }  // namespace
 
 std::optional<SharedStrings> read_shared_strings(const ZipPackage& package, std::string_view part) {
-  XmlParserPtr parser = make_xml_parser();
-  if (!parser) return std::nullopt;
   StringsRead read;
-  XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
-  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
-  if (!parse_zip_part(package, part, parser.get())) return std::nullopt;
+  if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
   return std::move(read.strings);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/xlsx_values.h"
+#include "platform/xml_events.h"
 #include "platform/xml_office_namespaces.h"
-#include "platform/xml_stream.h"
 
 namespace chazhao {
 namespace {
@@ -62,10 +62,6 @@ struct SheetRead {
   std::string text;
   bool out_of_order = false;
 };
-
-SheetRead& state_of(XML_Parser parser) {
-  return *static_cast<SheetRead*>(XML_GetUserData(parser));
-}
 
 // The attributes of a row or cell that the reader uses, found in one pass over them.
 struct CellAttributes {
@@ -244,31 +240,28 @@ bool finish_cell(SheetRead& read) {
   return true;
 }
 
-void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
-  auto parser = static_cast<XML_Parser>(user);
-  SheetRead& read = state_of(parser);
+bool xml_start(SheetRead& read, XmlName name, const char** attributes) {
   const int depth = ++read.depth;
-  if (read.phonetic_depth != none) return;
-  const char* local_name = spreadsheet_local_name(name);
-  if (local_name == nullptr) return;
-  const std::string_view local(local_name);
+  if (read.phonetic_depth != none) return true;
+  if (!is_spreadsheet_uri(name.uri)) return true;
+  const std::string_view local = name.local;
   if (read.sheet_data_depth == none) {
     if (depth == 2 && local == "sheetData") read.sheet_data_depth = depth;
-    return;
+    return true;
   }
   if (read.row_depth == none) {
     if (depth == read.sheet_data_depth + 1 && local == "row") {
-      if (!start_row(read, attributes)) return stop_xml_parser(parser);
+      if (!start_row(read, attributes)) return false;
       read.row_depth = depth;
     }
-    return;
+    return true;
   }
   if (read.cell_depth == none) {
     if (depth == read.row_depth + 1 && local == "c") {
-      if (!start_cell(read, attributes)) return stop_xml_parser(parser);
+      if (!start_cell(read, attributes)) return false;
       read.cell_depth = depth;
     }
-    return;
+    return true;
   }
   if (read.inline_depth != none) {
     if (local == "rPh") {
@@ -278,9 +271,9 @@ void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
       read.capture_depth = depth;
       read.has_inline = true;
     }
-    return;
+    return true;
   }
-  if (depth != read.cell_depth + 1) return;
+  if (depth != read.cell_depth + 1) return true;
   if (local == "v") {
     read.capture = &read.value;
     read.capture_depth = depth;
@@ -292,15 +285,14 @@ void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
     read.inline_depth = depth;
     read.has_inline = true;
   }
+  return true;
 }
 
-void on_end(void* user, const XML_Char*) {
-  auto parser = static_cast<XML_Parser>(user);
-  SheetRead& read = state_of(parser);
+bool xml_end(SheetRead& read) {
   const int depth = read.depth--;
   if (read.phonetic_depth != none) {
     if (read.phonetic_depth == depth) read.phonetic_depth = none;
-    return;
+    return true;
   }
   if (read.capture_depth == depth) {
     read.capture = nullptr;
@@ -309,36 +301,35 @@ void on_end(void* user, const XML_Char*) {
     read.inline_depth = none;
   } else if (read.cell_depth == depth) {
     read.cell_depth = none;
-    if (!finish_cell(read)) stop_xml_parser(parser);
+    return finish_cell(read);
   } else if (read.row_depth == depth) {
     read.row_depth = none;
   } else if (read.sheet_data_depth == depth) {
     read.sheet_data_depth = none;
   }
+  return true;
 }
 
-void on_characters(void* user, const XML_Char* data, int length) {
-  auto parser = static_cast<XML_Parser>(user);
-  SheetRead& read = state_of(parser);
-  if (read.capture == nullptr || read.phonetic_depth != none) return;
-  if (read.capture->size() + static_cast<std::size_t>(length) > office_text_cap_bytes) {
-    return stop_xml_parser(parser);
-  }
-  read.capture->append(data, static_cast<std::size_t>(length));
+bool xml_text(SheetRead& read, std::string_view data) {
+  if (read.capture == nullptr || read.phonetic_depth != none) return true;
+  if (read.capture->size() + data.size() > office_text_cap_bytes) return false;
+  read.capture->append(data);
+  return true;
+}
+
+void xml_restart(SheetRead& read) {
+  const SheetContext* context = read.context;
+  read = SheetRead{};
+  read.context = context;
 }
 
 }  // namespace
 
 bool read_sheet_cells(const ZipPackage& package, std::string_view part, const SheetContext& context,
                       const std::function<void(const SheetCell&)>& on_cell) {
-  XmlParserPtr parser = make_xml_parser();
-  if (!parser) return false;
   SheetRead read;
   read.context = &context;
-  XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
-  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
-  if (!parse_zip_part(package, part, parser.get())) return false;
+  if (!read_xml_part(package, part, xml_events_of(read))) return false;
 
   if (read.out_of_order) {
     std::stable_sort(read.cells.begin(), read.cells.end(),

@@ -119,6 +119,15 @@ bool zip_has_part(const ZipPackage& package, std::string_view name) {
   return zip_name_locate(package.archive.get(), owned.c_str(), 0) >= 0;
 }
 
+std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::string_view name) {
+  const std::string owned(name);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat(package.archive.get(), owned.c_str(), 0, &stat) != 0) return std::nullopt;
+  if ((stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
+  return stat.size;
+}
+
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
                      const ZipChunkFn& chunk) {
   const std::string owned(name);

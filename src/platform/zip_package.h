@@ -53,6 +53,9 @@ std::optional<ZipPackage> open_zip_bytes(std::span<const char> bytes);
 
 bool zip_has_part(const ZipPackage& package, std::string_view name);
 
+// The inflated size that the part's header gives, unchecked; nullopt for a missing part.
+std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::string_view name);
+
 // Fills a buffer that the consumer provides: receives the space wanted, returns where to
 // write (at least that many bytes).
 using ZipBufferFn = std::function<char*(std::size_t wanted)>;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "both_xml_paths.h"
 #include "office_files.h"
 
 namespace chazhao::testing {
@@ -32,13 +33,16 @@ std::string r(std::string_view text) {
   return "<w:r><w:t>" + std::string(text) + "</w:t></w:r>";
 }
 
+class DocxReader : public BothXmlPaths {};
+CHAZHAO_BOTH_XML_PATHS(DocxReader);
+
 struct ParagraphCase {
   const char* what;
   std::string body;
   std::vector<std::string> expected;
 };
 
-TEST(DocxReader, BodyParagraphsAndTheirTextInDocumentOrder) {
+TEST_P(DocxReader, BodyParagraphsAndTheirTextInDocumentOrder) {
   const std::vector<ParagraphCase> cases = {
       {"runs joined in order",
        p(r("Hello ") + r("world")) + p(r("second")),
@@ -84,13 +88,15 @@ TEST(DocxReader, BodyParagraphsAndTheirTextInDocumentOrder) {
       {"entities and CJK text", p(r("a&amp;b &lt;文件&gt;")), {"a&b <文件>"}},
   };
   for (const auto& c : cases) {
+    const std::size_t before = parts_read_by(GetParam());
     const DocxRun run = read_bytes(docx_of(c.body));
+    EXPECT_EQ(parts_read_by(GetParam()), before + 1) << c.what;
     EXPECT_TRUE(run.ok) << c.what;
     EXPECT_EQ(run.paragraphs, c.expected) << c.what;
   }
 }
 
-TEST(DocxReader, StrictVocabularyReadsLikeTransitional) {
+TEST_P(DocxReader, StrictVocabularyReadsLikeTransitional) {
   const DocxRun run =
       read_bytes(docx_of(p(r("strict")), "http://purl.oclc.org/ooxml/wordprocessingml/main"));
   EXPECT_TRUE(run.ok);
@@ -101,7 +107,7 @@ TEST(DocxReader, StrictVocabularyReadsLikeTransitional) {
   EXPECT_TRUE(foreign.paragraphs.empty());
 }
 
-TEST(DocxReader, PartEncodingIsTakenFromThePart) {
+TEST_P(DocxReader, PartEncodingIsTakenFromThePart) {
   // A UTF-16 part, marked by its byte order mark: texts still come out as UTF-8.
   const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" +
                            document_xml(p(r("wide \xC3\xA9")))
@@ -121,7 +127,7 @@ TEST(DocxReader, PartEncodingIsTakenFromThePart) {
   EXPECT_EQ(run.paragraphs, std::vector<std::string>{"wide \xC3\xA9"});
 }
 
-TEST(DocxReader, MainPartFoundThroughPackageRelationships) {
+TEST_P(DocxReader, MainPartFoundThroughPackageRelationships) {
   Parts parts = {{"_rels/.rels", package_rels("/content/main.xml")},
                  {"content/main.xml", document_xml(p(r("moved part")))}};
   EXPECT_EQ(read_bytes(zip_of(parts)).paragraphs, std::vector<std::string>{"moved part"});
@@ -130,7 +136,7 @@ TEST(DocxReader, MainPartFoundThroughPackageRelationships) {
   EXPECT_EQ(read_bytes(zip_of(bare)).paragraphs, std::vector<std::string>{"bare"});
 }
 
-TEST(DocxReader, HostileOrDamagedFilesFail) {
+TEST_P(DocxReader, HostileOrDamagedFilesFail) {
   const std::string good = docx_of(p(r("fine")));
   const std::string body = p(r("fine"));
   std::string padded_bomb = document_xml(body);
@@ -165,7 +171,7 @@ TEST(DocxReader, HostileOrDamagedFilesFail) {
             std::vector<std::string>{"fine"});
 }
 
-TEST(DocxReader, ParagraphsBeforeDamageStayHandedOn) {
+TEST_P(DocxReader, ParagraphsBeforeDamageStayHandedOn) {
   std::string damaged = document_xml(p(r("one")) + p(r("two")));
   damaged.resize(damaged.size() - 20);  // cut inside the closing tags
   const DocxRun run = read_bytes(zip_of(with_part(docx_parts(""), "word/document.xml", damaged)));
@@ -173,7 +179,7 @@ TEST(DocxReader, ParagraphsBeforeDamageStayHandedOn) {
   EXPECT_EQ(run.paragraphs, (std::vector<std::string>{"one", "two"}));
 }
 
-TEST(DocxReader, ParagraphBeyondTheTextCapFails) {
+TEST_P(DocxReader, ParagraphBeyondTheTextCapFails) {
   // Text that deflate cannot shrink much, so that the size cap and not the ratio guard answers.
   std::string text(17u << 20, 'a');
   unsigned state = 12345;
@@ -186,8 +192,8 @@ TEST(DocxReader, ParagraphBeyondTheTextCapFails) {
   EXPECT_EQ(run.paragraphs, std::vector<std::string>{"short"});
 }
 
-TEST(DocxReader, ReadsFromAPath) {
-  const auto file = std::filesystem::temp_directory_path() / "chazhao-docx-reader-test.docx";
+TEST_P(DocxReader, ReadsFromAPath) {
+  const auto file = scratch_file("chazhao-docx-reader-test", ".docx");
   {
     std::ofstream out(file, std::ios::binary);
     out << docx_of(p(r("on disk")));
@@ -207,8 +213,8 @@ TEST(DocxReader, ReadsFromAPath) {
 
 // A scan that ends (its window closed) asks the reads under way to stop: a large document
 // ends within a chunk of its main part, as a failed read.
-TEST(DocxReader, AReadAskedToStopEndsAsAFailedOne) {
-  const auto file = std::filesystem::temp_directory_path() / "chazhao-docx-stop-test.docx";
+TEST_P(DocxReader, AReadAskedToStopEndsAsAFailedOne) {
+  const auto file = scratch_file("chazhao-docx-stop-test", ".docx");
   std::string body;
   for (int i = 0; i < 20000; ++i) body += p(r("paragraph " + std::to_string(i)));
   {
@@ -237,7 +243,7 @@ TEST(DocxReader, AReadAskedToStopEndsAsAFailedOne) {
   std::filesystem::remove(file);
 }
 
-TEST(DocxReader, RunningOutOfMemoryInAParagraphHandlerReachesTheCaller) {
+TEST_P(DocxReader, RunningOutOfMemoryInAParagraphHandlerReachesTheCaller) {
   // The handler runs inside the XML parser; the failure must come out on this side of it.
   int calls = 0;
   const auto fail_second = [&](std::string_view) {

@@ -4,15 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "both_xml_paths.h"
 #include "platform/docx_reader.h"
 #include "platform/xlsx_reader.h"
 
-namespace chazhao {
+namespace chazhao::testing {
 namespace {
 
 const std::filesystem::path fixtures = std::filesystem::path(CHAZHAO_SOURCE_DIR) / "tests/fixtures";
 
-TEST(FixtureFiles, SavedDocumentReadsItsBodyParagraphs) {
+class FixtureFiles : public BothXmlPaths {};
+CHAZHAO_BOTH_XML_PATHS(FixtureFiles);
+
+TEST_P(FixtureFiles, SavedDocumentReadsItsBodyParagraphs) {
   std::vector<std::string> paragraphs;
   ASSERT_TRUE(read_docx_file(fixtures / "report.docx",
                              [&](std::string_view text) { paragraphs.emplace_back(text); }));
@@ -21,7 +25,7 @@ TEST(FixtureFiles, SavedDocumentReadsItsBodyParagraphs) {
                                       "first line\nsecond line", "", "最后一段：收入与支出"}));
 }
 
-TEST(FixtureFiles, SavedWorkbookReadsEveryValueInOrder) {
+TEST_P(FixtureFiles, SavedWorkbookReadsEveryValueInOrder) {
   std::vector<std::string> cells;
   ASSERT_TRUE(read_xlsx_file(fixtures / "book.xlsx", [&](const XlsxCell& cell) {
     cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
@@ -33,4 +37,4 @@ TEST(FixtureFiles, SavedWorkbookReadsEveryValueInOrder) {
 }
 
 }  // namespace
-}  // namespace chazhao
+}  // namespace chazhao::testing

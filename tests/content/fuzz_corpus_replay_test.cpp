@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../../fuzz/office_fuzz_inputs.h"
+#include "both_xml_paths.h"
 #include "office_files.h"
 
 namespace chazhao::testing {
@@ -30,11 +31,14 @@ void replay(const std::string& folder, Run run) {
   EXPECT_GT(seeds, 0);
 }
 
-TEST(FuzzCorpusReplay, DocumentSeeds) {
+class FuzzCorpusReplay : public BothXmlPaths {};
+CHAZHAO_BOTH_XML_PATHS(FuzzCorpusReplay);
+
+TEST_P(FuzzCorpusReplay, DocumentSeeds) {
   replay("docx_reader", chazhao::fuzzing::run_docx_reader_input);
 }
 
-TEST(FuzzCorpusReplay, WorkbookSeeds) {
+TEST_P(FuzzCorpusReplay, WorkbookSeeds) {
   replay("xlsx_reader", chazhao::fuzzing::run_xlsx_reader_input);
 }
 

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "both_xml_paths.h"
 #include "office_files.h"
 #include "platform/xlsx_sheet.h"
 #include "platform/zip_package.h"
 
 namespace chazhao::testing {
 namespace {
+
+class XlsxReader : public BothXmlPaths {};
+CHAZHAO_BOTH_XML_PATHS(XlsxReader);
 
 // sheet name + address + " " + text, one per cell handed on.
 struct XlsxRun {
@@ -45,7 +49,7 @@ const std::string styles =
     "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/><xf numFmtId=\"164\"/>"
     "<xf numFmtId=\"165\"/><xf numFmtId=\"14\"/></cellXfs>";
 
-TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
+TEST_P(XlsxReader, EveryKindOfCellHasItsTextForm) {
   WorkbookSpec shape;
   shape.shared_strings = shared_strings;
   shape.styles = styles;
@@ -72,7 +76,9 @@ TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
                    "<c r=\"J2\"><f>SUM(E1:F1)</f></c>"
                    "<c r=\"K2\" t=\"d\"><v>2024-02-29T13:14:15</v></c>"
                    "</row>"}};
+  const std::size_t before = parts_read_by(GetParam());
   const XlsxRun run = read_bytes(xlsx_of(shape));
+  EXPECT_EQ(parts_read_by(GetParam()), before + 2);  // the shared strings and the sheet
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.cells,
             (std::vector<std::string>{
@@ -85,7 +91,7 @@ TEST(XlsxReader, EveryKindOfCellHasItsTextForm) {
 
 // Integers of up to 15 digits are handed on as written; anything else goes through the
 // double and back, also where it looks nearly like an integer.
-TEST(XlsxReader, NumbersShowTheirShortestFormWrittenAsIntegersOrNot) {
+TEST_P(XlsxReader, NumbersShowTheirShortestFormWrittenAsIntegersOrNot) {
   struct Case {
     const char* value;
     const char* style;  // the cell's s attribute
@@ -119,7 +125,7 @@ TEST(XlsxReader, NumbersShowTheirShortestFormWrittenAsIntegersOrNot) {
 
 // Only the attributes without a namespace are the cell's own: t in another namespace does not
 // make a shared string, nor does an attribute whose name merely begins with t.
-TEST(XlsxReader, CellAttributesAreTakenByTheirWholeNameWithoutNamespace) {
+TEST_P(XlsxReader, CellAttributesAreTakenByTheirWholeNameWithoutNamespace) {
   WorkbookSpec shape;
   shape.shared_strings = shared_strings;
   shape.sheets = {{"S", "worksheets/sheet1.xml",
@@ -132,7 +138,7 @@ TEST(XlsxReader, CellAttributesAreTakenByTheirWholeNameWithoutNamespace) {
             (std::vector<std::string>{"SA1 1", "SB1 2", "SC1 plain"}));
 }
 
-TEST(XlsxReader, DatesFollowTheWorkbookDateSystem) {
+TEST_P(XlsxReader, DatesFollowTheWorkbookDateSystem) {
   WorkbookSpec shape;
   shape.styles = styles;
   shape.sheets = {{"S", "worksheets/sheet1.xml", "<row><c s=\"1\"><v>0</v></c></row>"}};
@@ -141,7 +147,7 @@ TEST(XlsxReader, DatesFollowTheWorkbookDateSystem) {
   EXPECT_EQ(read_bytes(xlsx_of(shape)).cells, std::vector<std::string>{"SA1 1904-01-01 00:00:00"});
 }
 
-TEST(XlsxReader, CellsComeRowByRowLeftToRightWhateverTheFileOrder) {
+TEST_P(XlsxReader, CellsComeRowByRowLeftToRightWhateverTheFileOrder) {
   WorkbookSpec shape;
   // A row or cell without r follows the one before it.
   shape.sheets = {{"S", "worksheets/sheet1.xml",
@@ -154,7 +160,7 @@ TEST(XlsxReader, CellsComeRowByRowLeftToRightWhateverTheFileOrder) {
                                       "SA4 5", "SB4 6"}));
 }
 
-TEST(XlsxReader, EmptyCellsAreNoCells) {
+TEST_P(XlsxReader, EmptyCellsAreNoCells) {
   WorkbookSpec shape;
   shape.shared_strings = shared_strings;
   shape.sheets = {
@@ -165,7 +171,7 @@ TEST(XlsxReader, EmptyCellsAreNoCells) {
   EXPECT_EQ(read_bytes(xlsx_of(shape)).cells, std::vector<std::string>{"SF1 FALSE"});
 }
 
-TEST(XlsxReader, SheetsInWorkbookOrderWithTheirNames) {
+TEST_P(XlsxReader, SheetsInWorkbookOrderWithTheirNames) {
   WorkbookSpec shape;
   // The parts are stored in the reverse of this order; the second target is absolute.
   shape.sheets = {
@@ -177,7 +183,7 @@ TEST(XlsxReader, SheetsInWorkbookOrderWithTheirNames) {
   EXPECT_EQ(run.cells, (std::vector<std::string>{"ZweiteA1 z", "第一A1 1"}));
 }
 
-TEST(XlsxReader, StrictVocabularyReadsLikeTransitional) {
+TEST_P(XlsxReader, StrictVocabularyReadsLikeTransitional) {
   WorkbookSpec shape;
   shape.uri = "http://purl.oclc.org/ooxml/spreadsheetml/main";
   shape.relationships_uri = "http://purl.oclc.org/ooxml/officeDocument/relationships";
@@ -188,7 +194,7 @@ TEST(XlsxReader, StrictVocabularyReadsLikeTransitional) {
   EXPECT_EQ(run.cells, std::vector<std::string>{"SA1 rich text"});
 }
 
-TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
+TEST_P(XlsxReader, HostileOrDamagedWorkbooksFail) {
   WorkbookSpec shape;
   shape.shared_strings = shared_strings;
   shape.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>0</v></c></row>"}};
@@ -252,7 +258,7 @@ TEST(XlsxReader, HostileOrDamagedWorkbooksFail) {
   EXPECT_TRUE(read_bytes(sharing("Target=\"worksheets/sheet1.xml\"")).cells.empty());
 }
 
-TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
+TEST_P(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
   WorkbookSpec shape;
   shape.sheets = {{"Good", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
                   {"Bad", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
@@ -262,11 +268,11 @@ TEST(XlsxReader, CellsOfSheetsReadBeforeDamageStay) {
   EXPECT_EQ(run.cells, std::vector<std::string>{"GoodA1 1"});
 }
 
-TEST(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
+TEST_P(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
   WorkbookSpec shape;
   shape.sheets = {{"A", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
                   {"B", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
-  const auto file = std::filesystem::temp_directory_path() / "chazhao-xlsx-stop-test.xlsx";
+  const auto file = scratch_file("chazhao-xlsx-stop-test", ".xlsx");
   {
     std::ofstream out(file, std::ios::binary);
     out << xlsx_of(shape);
@@ -290,7 +296,7 @@ TEST(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
   std::filesystem::remove(file);
 }
 
-TEST(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
+TEST_P(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
   // The workbook hands each sheet what is left of its whole-file cap of cells.
   WorkbookSpec shape;
   shape.sheets = {{"S", "worksheets/sheet1.xml",

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/xml_stream.h"
+#include "platform/zip_package.h"
+
+namespace chazhao {
+
+// What a reader of a large part is told, in document order, whichever parser reads the part.
+// Names come with their namespace URI; attributes as expat gives them (name, value, ...,
+// nullptr), where the readers look only at attributes without a namespace. Character data may
+// come in several pieces. A handler that returns false ends the read as a failed one.
+struct XmlEvents {
+  void* state = nullptr;
+  bool (*start)(void* state, XmlName name, const char** attributes) = nullptr;
+  bool (*end)(void* state) = nullptr;
+  bool (*text)(void* state, std::string_view text) = nullptr;
+  // Called before a part is streamed: what the handlers did for an abandoned tree read of the
+  // same part is undone here, and from now on nothing they do will be taken back.
+  void (*restart)(void* state) = nullptr;
+};
+
+// Events for a reader whose state has the free functions xml_start, xml_end, xml_text and
+// xml_restart (found by argument-dependent lookup).
+template <typename State>
+XmlEvents xml_events_of(State& state) {
+  XmlEvents events;
+  events.state = &state;
+  events.start = [](void* s, XmlName name, const char** attributes) {
+    return xml_start(*static_cast<State*>(s), name, attributes);
+  };
+  events.end = [](void* s) { return xml_end(*static_cast<State*>(s)); };
+  events.text = [](void* s, std::string_view text) {
+    return xml_text(*static_cast<State*>(s), text);
+  };
+  events.restart = [](void* s) { xml_restart(*static_cast<State*>(s)); };
+  return events;
+}
+
+// Reads one part and tells its events. A part that inflates to at most the tree cap is read
+// whole and parsed into a tree, which is several times faster than streaming it; a larger one,
+// or one that the tree parser would accept more readily than expat (anything unusual: a
+// DOCTYPE, comments, damaged text), is streamed through expat, whose verdict is the one that
+// counts. False when the part cannot be read, is not well-formed XML, or a handler failed.
+// Throws std::bad_alloc when memory ran out.
+bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events);
+
+// A part inflated beyond this is streamed. Measured, a tree costs 6.4 times its text for a
+// sheet, 3.6 for shared strings and 2.4 for a document (16 at worst, for empty elements), and
+// a thread keeps two copies of the part: the trees of all threads together are capped (see
+// xml_tree.h). With parts near this size on two workers a scan peaked some 40 to 50 MiB above
+// the streamed reads.
+inline constexpr std::size_t xml_tree_part_cap_bytes = 4u << 20;
+
+// How the parts read on this thread went; tests look at it to be sure a path was taken.
+struct XmlPartCounts {
+  std::size_t from_tree = 0;
+  std::size_t streamed = 0;
+};
+XmlPartCounts& xml_part_counts();
+
+// Tests set this to 0 on their thread to have every part streamed.
+std::size_t& xml_tree_part_cap_on_this_thread();
+
+}  // namespace chazhao

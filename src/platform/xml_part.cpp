@@ -1,0 +1,157 @@
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/xml_events.h"
+#include "platform/xml_plain_bytes.h"
+#include "platform/xml_tree.h"
+
+namespace chazhao {
+namespace {
+
+const XmlEvents& events_of(XML_Parser parser) {
+  return *static_cast<const XmlEvents*>(XML_GetUserData(parser));
+}
+
+void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
+  const auto parser = static_cast<XML_Parser>(user);
+  const XmlEvents& events = events_of(parser);
+  if (!events.start(events.state, split_xml_name(name), attributes)) stop_xml_parser(parser);
+}
+
+void on_end(void* user, const XML_Char*) {
+  const auto parser = static_cast<XML_Parser>(user);
+  const XmlEvents& events = events_of(parser);
+  if (!events.end(events.state)) stop_xml_parser(parser);
+}
+
+void on_characters(void* user, const XML_Char* data, int length) {
+  const auto parser = static_cast<XML_Parser>(user);
+  const XmlEvents& events = events_of(parser);
+  if (!events.text(events.state, std::string_view(data, static_cast<std::size_t>(length)))) {
+    stop_xml_parser(parser);
+  }
+}
+
+// A parser for the events, told first that what came before is undone.
+XmlParserPtr events_parser(const XmlEvents& events) {
+  XmlParserPtr parser = make_xml_parser();
+  if (!parser) return parser;
+  events.restart(events.state);
+  ++xml_part_counts().streamed;
+  XML_SetUserData(parser.get(), const_cast<XmlEvents*>(&events));
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
+  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
+  return parser;
+}
+
+void throw_if_out_of_memory(XML_Parser parser) {
+  if (XML_GetUserData(parser) == nullptr || XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+    throw std::bad_alloc();
+  }
+}
+
+bool parse_bytes(XML_Parser parser, const char* bytes, std::size_t size, bool last) {
+  const bool parsed = XML_Parse(parser, bytes, static_cast<int>(size),
+                                last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+  throw_if_out_of_memory(parser);
+  return parsed;
+}
+
+// The bytes of a part on this thread, kept from part to part: taken anew for every part, their
+// pages would be faulted in again each time, which costs about as much as inflating them.
+struct PartBytes {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+
+  char* reserve(std::size_t size) {
+    if (size > capacity) {
+      const std::size_t grown = std::max(size, std::min(capacity * 2, max_bytes));
+      std::unique_ptr<char[]> more(new char[grown]);
+      if (capacity != 0) std::memcpy(more.get(), bytes.get(), capacity);
+      bytes = std::move(more);
+      capacity = grown;
+    }
+    return bytes.get();
+  }
+
+  // A part at the cap, a chunk being read past it, and the NUL that ends it.
+  static constexpr std::size_t max_bytes = xml_tree_part_cap_bytes + zip_chunk_bytes + 1;
+};
+
+thread_local PartBytes inflated;
+thread_local PartBytes parsed_copy;
+
+}  // namespace
+
+XmlPartCounts& xml_part_counts() {
+  thread_local XmlPartCounts counts;
+  return counts;
+}
+
+std::size_t& xml_tree_part_cap_on_this_thread() {
+  thread_local std::size_t cap = xml_tree_part_cap_bytes;
+  return cap;
+}
+
+bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events) {
+  const std::size_t cap = std::min(xml_tree_part_cap_on_this_thread(), xml_tree_part_cap_bytes);
+  const auto size_hint = zip_part_size(package, part);
+  if (cap == 0 || !size_hint || *size_hint > cap) {
+    XmlParserPtr parser = events_parser(events);
+    if (!parser) return false;
+    return parse_zip_part(package, part, parser.get());
+  }
+
+  // Inflated whole, unless it grows past the cap (its header may say less than it holds):
+  // then what came so far and the rest are streamed.
+  inflated.reserve(static_cast<std::size_t>(*size_hint) + zip_chunk_bytes + 1);
+  std::size_t used = 0;
+  XmlParserPtr parser{nullptr, XML_ParserFree};
+  const bool read = stream_zip_part(
+      package, part,
+      [&](std::size_t wanted) -> char* {
+        if (!parser) return inflated.reserve(used + wanted + 1) + used;
+        return static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(wanted)));
+      },
+      [&](std::size_t length, bool last) {
+        if (parser) {
+          const bool parsed = XML_ParseBuffer(parser.get(), static_cast<int>(length),
+                                              last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+          throw_if_out_of_memory(parser.get());
+          return parsed;
+        }
+        used += length;
+        if (used <= cap) return true;
+        parser = events_parser(events);
+        return parser && parse_bytes(parser.get(), inflated.bytes.get(), used, last);
+      });
+  if (parser) {
+    throw_if_out_of_memory(parser.get());
+    return read;
+  }
+  if (!read) {
+    // The part failed part way (damage, a limit, a stop): a stream would have told the
+    // events of what came before, and so does this.
+    parser = events_parser(events);
+    if (parser) parse_bytes(parser.get(), inflated.bytes.get(), used, false);
+    return false;
+  }
+  char* bytes = inflated.bytes.get();
+  bytes[used] = '\0';
+  if (is_plain_xml(std::string_view(bytes, used))) {
+    // The tree is parsed in a copy: the bytes stay as they were for expat, should the tree
+    // be abandoned.
+    char* copy = parsed_copy.reserve(used + 1);
+    std::memcpy(copy, bytes, used + 1);
+    const XmlTreeRead tree = read_xml_tree(copy, used, events);
+    if (tree != XmlTreeRead::not_plain) {
+      ++xml_part_counts().from_tree;
+      return tree == XmlTreeRead::done;
+    }
+  }
+  parser = events_parser(events);
+  return parser && parse_bytes(parser.get(), bytes, used, true);
+}
+
+}  // namespace chazhao

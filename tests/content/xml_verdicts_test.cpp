@@ -1,0 +1,228 @@
+// The tree parser accepts much that expat refuses. Malformed parts, and well-formed ones
+// that office programs seldom write, must read the same whichever way they are parsed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "office_files.h"
+#include "platform/docx_reader.h"
+#include "platform/xlsx_reader.h"
+#include "platform/xml_events.h"
+
+namespace chazhao::testing {
+namespace {
+
+struct Outcome {
+  bool ok = false;
+  std::vector<std::string> texts;
+  bool from_tree = false;
+  bool operator==(const Outcome& other) const { return ok == other.ok && texts == other.texts; }
+};
+
+// Reads with the given tree cap on this thread: the program's, or 0 to stream every part.
+template <typename Read>
+Outcome read_with_cap(std::size_t cap, Read read) {
+  std::size_t& thread_cap = xml_tree_part_cap_on_this_thread();
+  const std::size_t saved = thread_cap;
+  thread_cap = cap;
+  const std::size_t before = xml_part_counts().from_tree;
+  Outcome outcome;
+  outcome.ok = read(outcome.texts);
+  outcome.from_tree = xml_part_counts().from_tree > before;
+  thread_cap = saved;
+  return outcome;
+}
+
+Outcome read_document(const std::string& xml, std::size_t cap) {
+  const std::string bytes = zip_of(with_part(docx_parts(""), "word/document.xml", xml));
+  return read_with_cap(cap, [&](std::vector<std::string>& texts) {
+    return read_docx_bytes(bytes, [&](std::string_view text) { texts.emplace_back(text); });
+  });
+}
+
+Outcome read_sheet(const std::string& data, std::size_t cap) {
+  WorkbookSpec shape;
+  shape.sheets = {{"S", "worksheets/sheet1.xml", data}};
+  const std::string bytes = xlsx_of(shape);
+  return read_with_cap(cap, [&](std::vector<std::string>& texts) {
+    return read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
+      texts.push_back(cell.address() + " " + std::string(cell.text));
+    });
+  });
+}
+
+enum class Verdict { refused, read, read_from_tree };
+
+struct Case {
+  const char* what;
+  std::string xml;
+  Verdict verdict;  // expat's, and whether the tree must have read it
+};
+
+const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+const std::string root_start = "<w:document xmlns:w=\"" + std::string(word_uri) + "\">";
+const std::string root_end = "</w:document>";
+
+// A whole part whose one body paragraph holds `inner`.
+std::string in_paragraph(std::string_view inner) {
+  return declaration + root_start + "<w:body><w:p>" + std::string(inner) + "</w:p></w:body>" +
+         root_end;
+}
+std::string in_text(std::string_view text) {
+  return in_paragraph("<w:r><w:t>" + std::string(text) + "</w:t></w:r>");
+}
+const std::string body = "<w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>";
+
+void expect_same_on_both_paths(const std::vector<Case>& cases,
+                               Outcome (*read)(const std::string&, std::size_t)) {
+  for (const Case& c : cases) {
+    const Outcome streamed = read(c.xml, 0);
+    const Outcome tree = read(c.xml, xml_tree_part_cap_bytes);
+    EXPECT_EQ(streamed.ok, c.verdict != Verdict::refused) << c.what;
+    EXPECT_EQ(tree, streamed) << c.what;
+    if (c.verdict == Verdict::read_from_tree) {
+      EXPECT_TRUE(tree.from_tree) << c.what;
+    }
+  }
+}
+
+TEST(XmlVerdicts, MalformedDocumentsAreRefusedOnBothPaths) {
+  const std::vector<Case> cases = {
+      {"mismatched tags", in_paragraph("<w:r><w:t>x</w:r></w:t>"), Verdict::refused},
+      {"unclosed root", declaration + root_start + body, Verdict::refused},
+      {"invalid UTF-8", in_text("a\xC3\x28"), Verdict::refused},
+      {"overlong UTF-8", in_text("\xC0\xAF"), Verdict::refused},
+      {"UTF-8 of a surrogate", in_text("\xED\xA0\x80"), Verdict::refused},
+      {"U+FFFE", in_text("\xEF\xBF\xBE"), Verdict::refused},
+      {"UTF-8 cut short", in_text("\xE6\x96"), Verdict::refused},
+      {"UTF-8 cut short amid Chinese text", in_text("文\xE6\x96件"), Verdict::refused},
+      {"a lone continuation byte amid Chinese text", in_text("文\x96件"), Verdict::refused},
+      {"control character", in_text("a\x01z"), Verdict::refused},
+      {"NUL", in_text(std::string("a\0z", 3)), Verdict::refused},
+      {"unknown entity", in_text("&nbsp;"), Verdict::refused},
+      {"entity without its semicolon", in_text("&amp x"), Verdict::refused},
+      {"bare ampersand", in_text("a & b"), Verdict::refused},
+      {"reference to NUL", in_text("&#0;"), Verdict::refused},
+      {"reference to a surrogate", in_text("&#xD800;"), Verdict::refused},
+      {"reference to a control character", in_text("&#x1;"), Verdict::refused},
+      {"reference to U+FFFE", in_text("&#xFFFE;"), Verdict::refused},
+      {"reference beyond Unicode", in_text("&#x110000;"), Verdict::refused},
+      {"reference with too many digits", in_text("&#000000000065;"), Verdict::read},
+      {"DOCTYPE", declaration + "<!DOCTYPE w:document>" + root_start + body + root_end,
+       Verdict::refused},
+      {"duplicate attribute", in_paragraph("<w:r w:a=\"1\" w:a=\"2\"><w:t>x</w:t></w:r>"),
+       Verdict::refused},
+      {"duplicate attribute after its prefixes are resolved",
+       in_paragraph("<w:r xmlns:p=\"urn:a\" xmlns:q=\"urn:a\" p:a=\"1\" q:a=\"2\"/>"),
+       Verdict::refused},
+      {"duplicate namespace declaration",
+       in_paragraph("<w:r xmlns:p=\"urn:a\" xmlns:p=\"urn:b\"/>"), Verdict::refused},
+      {"'<' in an attribute value", in_paragraph("<w:r w:a=\"a<b\"/>"), Verdict::refused},
+      {"attribute value without quotes", in_paragraph("<w:r w:a=1/>"), Verdict::refused},
+      {"unbound element prefix", in_paragraph("<q:r/>"), Verdict::refused},
+      {"unbound attribute prefix", in_paragraph("<w:r q:a=\"1\"/>"), Verdict::refused},
+      {"undeclared prefix", in_paragraph("<w:r xmlns:p=\"\"/>"), Verdict::refused},
+      {"a namespace URI holding a space", in_paragraph("<w:r xmlns:p=\"urn:a b\"/>"),
+       Verdict::refused},
+      {"a namespace URI holding a tab, which becomes a space",
+       in_paragraph("<w:r xmlns=\"urn:a\tb\"/>"), Verdict::refused},
+      {"the xmlns prefix on an element", in_paragraph("<xmlns:r/>"), Verdict::refused},
+      {"a name with two colons", in_paragraph("<w:r:x/>"), Verdict::refused},
+      {"no-break space inside a name", in_paragraph("<w:r\xC2\xA0x/>"), Verdict::refused},
+      {"text after the root", declaration + root_start + body + root_end + "junk",
+       Verdict::refused},
+      {"a second root", declaration + root_start + body + root_end + "<w:document/>",
+       Verdict::refused},
+      {"text before the root", declaration + "junk" + root_start + body + root_end,
+       Verdict::refused},
+      {"]]> in text", in_text("a]]>b"), Verdict::refused},
+      {"XML declaration not at the start", "\n" + declaration + root_start + body + root_end,
+       Verdict::refused},
+      {"processing instruction named xml inside", in_paragraph("<?xml version=\"1.0\"?>"),
+       Verdict::refused},
+      {"two hyphens in a comment", in_paragraph("<!-- a -- b -->"), Verdict::refused},
+      {"a comment ending in a hyphen", in_paragraph("<!-- a --->"), Verdict::refused},
+      {"a DOCTYPE inside", in_paragraph("<!DOCTYPE w:p>"), Verdict::refused},
+      {"CDATA section not closed", in_text("<![CDATA[a"), Verdict::refused},
+      {"empty part", "", Verdict::refused},
+      {"only a declaration", declaration, Verdict::refused},
+  };
+  expect_same_on_both_paths(cases, read_document);
+}
+
+TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
+  const std::vector<Case> cases = {
+      {"references of characters", in_text("&#x6587;&#20214; &#x1F600; &lt;&gt;&amp;&quot;&apos;"),
+       Verdict::read_from_tree},
+      {"white space alone is text", in_text("  "), Verdict::read_from_tree},
+      {"text and runs mixed in a text element", in_text("a<w:tab/>b <x:y xmlns:x=\"urn:x\"/> c"),
+       Verdict::read_from_tree},
+      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read_from_tree},
+      {"no XML declaration", root_start + body + root_end, Verdict::read_from_tree},
+      {"declaration in single quotes, lower case",
+       "<?xml version='1.0' encoding='utf-8'?>" + root_start + body + root_end,
+       Verdict::read_from_tree},
+      {"default namespace",
+       "<document xmlns=\"" + std::string(word_uri) +
+           "\"><body><p><r><t>plain</t></r></p></body></document>",
+       Verdict::read_from_tree},
+      {"a prefix bound anew inside",
+       in_paragraph(
+           "<w:r><w:t>kept</w:t></w:r><w:r xmlns:w=\"urn:other\"><w:t>foreign</w:t></w:r>"),
+       Verdict::read_from_tree},
+      {"the default namespace undeclared",
+       in_paragraph("<w:r><w:t>a</w:t></w:r><x xmlns=\"\"><w:r><w:t>b</w:t></w:r></x>"),
+       Verdict::read_from_tree},
+      {"the xml prefix", in_paragraph("<w:r><w:t xml:space=\"preserve\"> x </w:t></w:r>"),
+       Verdict::read_from_tree},
+      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"),
+       Verdict::read_from_tree},
+      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read_from_tree},
+      {"white space after the root", declaration + root_start + body + root_end + "\n\n",
+       Verdict::read_from_tree},
+      {"comment", in_paragraph("<w:r><w:t>a</w:t></w:r><!-- note --><w:r><w:t>b</w:t></w:r>"),
+       Verdict::read},
+      {"CDATA section", in_text("<![CDATA[a<b&c]]>"), Verdict::read},
+      {"processing instruction", in_paragraph("<?note x?><w:r><w:t>pi</w:t></w:r>"), Verdict::read},
+      {"XML declaration of another version",
+       "<?xml version=\"2.0\"?>" + root_start + body + root_end, Verdict::read},
+      {"carriage returns", in_text("a\r\nb\rc"), Verdict::read},
+      {"non-ASCII names", in_paragraph("<文件/><w:r><w:t>名</w:t></w:r>"), Verdict::read},
+      {"Latin-1 part",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + root_start +
+           "<w:body><w:p><w:r><w:t>caf\xE9</w:t></w:r></w:p></w:body>" + root_end,
+       Verdict::read},
+  };
+  expect_same_on_both_paths(cases, read_document);
+}
+
+// Sheets read attributes: their values are decoded as expat decodes them.
+TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
+  const std::vector<Case> cases = {
+      {"plain cells", "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
+       Verdict::read_from_tree},
+      {"a reference in an address", "<row r=\"1\"><c r=\"&#67;1\"><v>7</v></c></row>",
+       Verdict::read_from_tree},
+      {"a tab in a type is a space", "<row r=\"1\"><c r=\"A1\" t=\"b\t\"><v>1</v></c></row>",
+       Verdict::read_from_tree},
+      {"a line feed in a row number is a space, which no number holds",
+       "<row r=\"1\n\"><c><v>1</v></c></row>", Verdict::refused},
+      {"a referenced tab stays a tab", "<row r=\"1\"><c r=\"A1\" t=\"b&#9;\"><v>1</v></c></row>",
+       Verdict::read_from_tree},
+      {"a number with a reference", "<row r=\"1\"><c r=\"A1\"><v>&#49;.5</v></c></row>",
+       Verdict::read_from_tree},
+      {"a cell that is damaged", "<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", Verdict::refused},
+      {"duplicate attribute", "<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>",
+       Verdict::refused},
+      {"'<' in an address", "<row r=\"1\"><c r=\"A<1\"><v>1</v></c></row>", Verdict::refused},
+      {"unknown entity in a type", "<row r=\"1\"><c r=\"A1\" t=\"&s;\"><v>1</v></c></row>",
+       Verdict::refused},
+      {"carriage return in an address", "<row r=\"1\"><c r=\"A1\r\"><v>1</v></c></row>",
+       Verdict::refused},
+  };
+  expect_same_on_both_paths(cases, read_sheet);
+}
+
+}  // namespace
+}  // namespace chazhao::testing
