@@ -49,7 +49,7 @@ bool holds_no_paragraph_text(std::string_view local) {
 bool xml_start(DocxRead& read, XmlName name, const char**) {
   const int depth = ++read.depth;
   if (read.skip_depth != none) return true;
-  const bool word = is_wordprocessing_uri(name.uri);
+  const bool word = name.vocabulary == XmlVocabulary::wordprocessing;
   const std::string_view local = word ? name.local : std::string_view();
 
   if (depth == 1) {

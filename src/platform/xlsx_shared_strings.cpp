@@ -19,7 +19,7 @@ struct StringsRead {
 bool xml_start(StringsRead& read, XmlName name, const char**) {
   const int depth = ++read.depth;
   if (read.phonetic_depth != none) return true;
-  if (!is_spreadsheet_uri(name.uri)) return true;
+  if (name.vocabulary != XmlVocabulary::spreadsheet) return true;
   const std::string_view local = name.local;
   if (read.item_depth == none) {
     if (local == "si" && depth == 2) {

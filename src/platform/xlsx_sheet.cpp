@@ -243,7 +243,7 @@ bool finish_cell(SheetRead& read) {
 bool xml_start(SheetRead& read, XmlName name, const char** attributes) {
   const int depth = ++read.depth;
   if (read.phonetic_depth != none) return true;
-  if (!is_spreadsheet_uri(name.uri)) return true;
+  if (name.vocabulary != XmlVocabulary::spreadsheet) return true;
   const std::string_view local = name.local;
   if (read.sheet_data_depth == none) {
     if (depth == 2 && local == "sheetData") read.sheet_data_depth = depth;

@@ -19,6 +19,12 @@ inline bool is_spreadsheet_uri(std::string_view uri) {
          uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
 }
 
+inline XmlVocabulary vocabulary_of(std::string_view uri) {
+  if (is_spreadsheet_uri(uri)) return XmlVocabulary::spreadsheet;
+  if (is_wordprocessing_uri(uri)) return XmlVocabulary::wordprocessing;
+  return XmlVocabulary::other;
+}
+
 // The namespace of r:id attributes that point into a part's relationships.
 inline bool is_relationships_uri(std::string_view uri) {
   return uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||

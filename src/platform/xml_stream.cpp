@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/xml_office_namespaces.h"
+
 namespace chazhao {
 namespace {
 
@@ -26,7 +28,8 @@ XmlName split_xml_name(const char* name) {
   const std::string_view whole(name);
   const auto space = whole.rfind(xml_namespace_separator);
   if (space == std::string_view::npos) return {{}, whole};
-  return {whole.substr(0, space), whole.substr(space + 1)};
+  const std::string_view uri = whole.substr(0, space);
+  return {uri, whole.substr(space + 1), vocabulary_of(uri)};
 }
 
 const char* xml_attribute(const char** attributes, std::string_view uri, std::string_view local) {

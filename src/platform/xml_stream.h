@@ -14,9 +14,14 @@ namespace chazhao {
 // transitional and strict documents are told apart by URI, never by prefix.
 inline constexpr char xml_namespace_separator = ' ';
 
+// The vocabularies the readers look for. The tree walk tells it once per namespace
+// declaration instead of comparing URIs element by element.
+enum class XmlVocabulary : unsigned char { other, spreadsheet, wordprocessing };
+
 struct XmlName {
   std::string_view uri;  // empty for a name without namespace
   std::string_view local;
+  XmlVocabulary vocabulary = XmlVocabulary::other;  // the vocabulary of `uri`
 };
 XmlName split_xml_name(const char* name);
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/xml_office_namespaces.h"
 #include "platform/xml_plain_bytes.h"
 
 namespace chazhao {
@@ -109,9 +110,14 @@ constexpr std::array<std::uint8_t, 256> value_chars = [] {
   return table;
 }();
 
+struct Namespace {
+  std::string_view uri;  // empty: no namespace
+  XmlVocabulary vocabulary;
+};
+
 struct Binding {
   std::string_view prefix;  // empty for the default namespace
-  std::string_view uri;     // empty: no namespace
+  Namespace space;
   int depth;
 };
 
@@ -127,7 +133,7 @@ struct Walk {
   // The last prefix looked up, for as long as no declaration comes or goes: nearly every
   // element of a part has the same prefix.
   std::string_view cached_prefix;
-  const std::string_view* cached_uri = nullptr;
+  const Namespace* cached_uri = nullptr;
   std::vector<const char*> attributes;  // as expat gives them, nullptr last
   struct Seen {
     const char* name;
@@ -137,14 +143,14 @@ struct Walk {
   std::vector<Seen> seen;
 };
 
-// The URI a prefix stands for here, or nullptr where it is not bound.
-const std::string_view* resolve(Walk& walk, std::string_view prefix) {
-  static constexpr std::string_view none;
-  static constexpr std::string_view xml = xml_prefix_uri;
+// The namespace a prefix stands for here, or nullptr where it is not bound.
+const Namespace* resolve(Walk& walk, std::string_view prefix) {
+  static constexpr Namespace none{{}, XmlVocabulary::other};
+  static constexpr Namespace xml{xml_prefix_uri, XmlVocabulary::other};
   if (walk.cached_uri != nullptr && walk.cached_prefix == prefix) return walk.cached_uri;
-  const std::string_view* uri = nullptr;
+  const Namespace* uri = nullptr;
   for (auto it = walk.bindings.rbegin(); it != walk.bindings.rend() && uri == nullptr; ++it) {
-    if (it->prefix == prefix) uri = &it->uri;
+    if (it->prefix == prefix) uri = &it->space;
   }
   if (uri == nullptr && prefix.empty()) uri = &none;
   if (uri == nullptr && prefix == "xml") uri = &xml;
@@ -159,7 +165,7 @@ bool bind(Walk& walk, std::string_view prefix, std::string_view uri, int depth) 
   if (walk.bindings.size() >= bindings_cap) return false;
   // expat refuses a URI that holds the separator it puts between a URI and a local name.
   if (uri.find(xml_namespace_separator) != std::string_view::npos) return false;
-  walk.bindings.push_back({prefix, uri, depth});
+  walk.bindings.push_back({prefix, {uri, vocabulary_of(uri)}, depth});
   walk.cached_uri = nullptr;
   return true;
 }
@@ -239,9 +245,9 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
   for (std::size_t i = 0; i < walk.seen.size(); ++i) {
     Walk::Seen& one = walk.seen[i];
     if (one.qname.prefix.empty() || one.qname.prefix == "xmlns") continue;
-    const std::string_view* uri = resolve(walk, one.qname.prefix);
-    if (uri == nullptr) return false;
-    one.uri = *uri;
+    const Namespace* space = resolve(walk, one.qname.prefix);
+    if (space == nullptr) return false;
+    one.uri = space->uri;
     for (std::size_t j = 0; j < i; ++j) {
       const Walk::Seen& other = walk.seen[j];
       if (!other.qname.prefix.empty() && other.qname.prefix != "xmlns" &&
@@ -257,9 +263,10 @@ Step enter(Walk& walk, pugi::xml_node node, int depth) {
   const QName qname = split_qname(node.name());
   if (!qname.valid || qname.prefix == "xmlns") return Step::not_plain;
   if (!take_attributes(walk, node, depth)) return Step::not_plain;
-  const std::string_view* uri = resolve(walk, qname.prefix);
-  if (uri == nullptr) return Step::not_plain;
-  if (!walk.events->start(walk.events->state, XmlName{*uri, qname.local}, walk.attributes.data())) {
+  const Namespace* space = resolve(walk, qname.prefix);
+  if (space == nullptr) return Step::not_plain;
+  if (!walk.events->start(walk.events->state, XmlName{space->uri, qname.local, space->vocabulary},
+                          walk.attributes.data())) {
     return Step::failed;
   }
   // The tree keeps an element's first text in the element itself.

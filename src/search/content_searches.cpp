@@ -82,7 +82,7 @@ std::size_t count_of(const std::vector<ContentResults>& links) {
 Outcome program6(AppState& state, Ui& ui) {
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x);
   if (!preamble) return Outcome::failed;
-  const std::string& words = preamble->words;
+  const PreparedQuery words = prepare_query(preamble->words);
   const std::vector<std::string> docx_list = candidates_of(*preamble, ".docx");
 
   std::vector<ContentResults> links;
@@ -120,7 +120,7 @@ Outcome program6(AppState& state, Ui& ui) {
 Outcome program7(AppState& state, Ui& ui) {
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x);
   if (!preamble) return Outcome::failed;
-  const std::string& words = preamble->words;
+  const PreparedQuery words = prepare_query(preamble->words);
   const std::vector<std::string> xlsx_list = candidates_of(*preamble, ".xlsx");
 
   std::vector<ContentResults> links;
