@@ -46,7 +46,7 @@ bool holds_no_paragraph_text(std::string_view local) {
          local == "txbxContent" || local == "rt";
 }
 
-bool xml_start(DocxRead& read, XmlName name, const char**) {
+bool xml_start(DocxRead& read, const XmlName& name, const char**) {
   const int depth = ++read.depth;
   if (read.skip_depth != none) return true;
   const bool word = name.vocabulary == XmlVocabulary::wordprocessing;

@@ -16,7 +16,7 @@ struct StringsRead {
   int text_depth = none;      // a t inside it
 };
 
-bool xml_start(StringsRead& read, XmlName name, const char**) {
+bool xml_start(StringsRead& read, const XmlName& name, const char**) {
   const int depth = ++read.depth;
   if (read.phonetic_depth != none) return true;
   if (name.vocabulary != XmlVocabulary::spreadsheet) return true;

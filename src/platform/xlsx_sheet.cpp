@@ -240,7 +240,7 @@ bool finish_cell(SheetRead& read) {
   return true;
 }
 
-bool xml_start(SheetRead& read, XmlName name, const char** attributes) {
+bool xml_start(SheetRead& read, const XmlName& name, const char** attributes) {
   const int depth = ++read.depth;
   if (read.phonetic_depth != none) return true;
   if (name.vocabulary != XmlVocabulary::spreadsheet) return true;

@@ -14,7 +14,7 @@ namespace chazhao {
 // come in several pieces. A handler that returns false ends the read as a failed one.
 struct XmlEvents {
   void* state = nullptr;
-  bool (*start)(void* state, XmlName name, const char** attributes) = nullptr;
+  bool (*start)(void* state, const XmlName& name, const char** attributes) = nullptr;
   bool (*end)(void* state) = nullptr;
   bool (*text)(void* state, std::string_view text) = nullptr;
   // Called before a part is streamed: what the handlers did for an abandoned tree read of the
@@ -28,7 +28,7 @@ template <typename State>
 XmlEvents xml_events_of(State& state) {
   XmlEvents events;
   events.state = &state;
-  events.start = [](void* s, XmlName name, const char** attributes) {
+  events.start = [](void* s, const XmlName& name, const char** attributes) {
     return xml_start(*static_cast<State*>(s), name, attributes);
   };
   events.end = [](void* s) { return xml_end(*static_cast<State*>(s)); };

@@ -80,7 +80,28 @@ struct PartBytes {
 };
 
 thread_local PartBytes inflated;
-thread_local PartBytes parsed_copy;
+
+// A part inflated whole into `inflated`, `used` bytes, read as a tree where it is plain, and
+// through expat otherwise.
+bool read_inflated_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
+                        std::size_t used) {
+  char* bytes = inflated.bytes.get();
+  bytes[used] = '\0';
+  if (!is_plain_xml(std::string_view(bytes, used))) {
+    XmlParserPtr parser = events_parser(events);
+    return parser && parse_bytes(parser.get(), bytes, used, true);
+  }
+  // The tree is parsed in place, which changes the bytes: should it be abandoned, expat reads
+  // the part anew from the package. Plain parts that the walk then refuses are rare; a copy
+  // kept for them cost every part a pass over its bytes.
+  const XmlTreeRead tree = read_xml_tree(bytes, used, events);
+  if (tree != XmlTreeRead::not_plain) {
+    ++xml_part_counts().from_tree;
+    return tree == XmlTreeRead::done;
+  }
+  XmlParserPtr parser = events_parser(events);
+  return parser && parse_zip_part(package, part, parser.get());
+}
 
 }  // namespace
 
@@ -103,11 +124,17 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
     return parse_zip_part(package, part, parser.get());
   }
 
-  // Inflated whole, unless it grows past the cap (its header may say less than it holds):
-  // then what came so far and the rest are streamed.
+  // Inflated whole in one call where the part is as its headers say; otherwise in chunks,
+  // unless it grows past the cap (its header may say less than it holds): then what came so
+  // far and the rest are streamed.
   inflated.reserve(static_cast<std::size_t>(*size_hint) + zip_chunk_bytes + 1);
   std::size_t used = 0;
   XmlParserPtr parser{nullptr, XML_ParserFree};
+  if (const auto whole = inflate_zip_part_whole(package, part, inflated.bytes.get(),
+                                                static_cast<std::size_t>(*size_hint))) {
+    used = *whole;
+    return read_inflated_part(package, part, events, used);
+  }
   const bool read = stream_zip_part(
       package, part,
       [&](std::size_t wanted) -> char* {
@@ -137,21 +164,7 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
     if (parser) parse_bytes(parser.get(), inflated.bytes.get(), used, false);
     return false;
   }
-  char* bytes = inflated.bytes.get();
-  bytes[used] = '\0';
-  if (is_plain_xml(std::string_view(bytes, used))) {
-    // The tree is parsed in a copy: the bytes stay as they were for expat, should the tree
-    // be abandoned.
-    char* copy = parsed_copy.reserve(used + 1);
-    std::memcpy(copy, bytes, used + 1);
-    const XmlTreeRead tree = read_xml_tree(copy, used, events);
-    if (tree != XmlTreeRead::not_plain) {
-      ++xml_part_counts().from_tree;
-      return tree == XmlTreeRead::done;
-    }
-  }
-  parser = events_parser(events);
-  return parser && parse_bytes(parser.get(), bytes, used, true);
+  return read_inflated_part(package, part, events, used);
 }
 
 }  // namespace chazhao

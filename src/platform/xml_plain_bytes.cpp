@@ -1,8 +1,13 @@
 #include "platform/xml_plain_bytes.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chazhao {
 namespace {
@@ -35,6 +40,28 @@ bool needs_a_look(const unsigned char* p) {
   const std::uint64_t below_space = (word - ones * 0x20) & ~word;
   return ((word | below_space | has_zero(word ^ (ones * '&')) | has_zero(word ^ (ones * ']'))) &
           highs) != 0;
+}
+
+// Steps over the bytes at `u` while none of them needs a look, sixteen or eight at a time,
+// and stops at most a few bytes before `end`, or at a byte that needs one.
+const unsigned char* skip_plain_run(const unsigned char* u, const unsigned char* end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i bracket = _mm_set1_epi8(']');
+  while (end - u >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+    // Compared as signed bytes, those from 0x80 up are below a space as well.
+    const __m128i marked = _mm_or_si128(
+        _mm_cmplt_epi8(bytes, space),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), _mm_cmpeq_epi8(bytes, bracket)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
+    if (mask != 0) return u + std::countr_zero(mask);
+    u += 16;
+  }
+#endif
+  while (end - u >= 8 && !needs_a_look(u)) u += 8;
+  return u;
 }
 
 bool is_space(char c) {
@@ -232,9 +259,9 @@ bool is_plain_xml(std::string_view bytes) {
   const auto* u = reinterpret_cast<const unsigned char*>(body);
   const auto* u_end = reinterpret_cast<const unsigned char*>(tail);
   while (u < u_end) {
-    // Eight bytes at a time while none of them needs a look: the scan took a tenth of a
+    // Many bytes at a time while none of them needs a look: the scan took a tenth of a
     // sheet's time byte by byte.
-    while (u_end - u >= 8 && !needs_a_look(u)) u += 8;
+    u = skip_plain_run(u, u_end);
     // The bytes are followed by a NUL, which is refused: no bound check in the loop.
     while (kinds[*u] == plain) ++u;
     if (u >= u_end) break;

@@ -68,30 +68,31 @@ struct QName {
   bool valid = false;
 };
 
+// The length of the name part (no colon) at `name`, or 0 where none begins there.
+std::size_t name_part_length(const char* name) {
+  if (name_chars[static_cast<unsigned char>(name[0])] != name_start) return 0;
+  std::size_t i = 1;
+  while (static_cast<std::uint8_t>(name_chars[static_cast<unsigned char>(name[i])] - name_start) <
+         2) {
+    ++i;  // a start or a later character
+  }
+  return i;
+}
+
 QName split_qname(const char* name) {
   QName q;
-  std::size_t colon = std::string_view::npos;
-  bool at_start = true;
-  std::size_t i = 0;
-  for (;; ++i) {
-    const std::uint8_t kind = name_chars[static_cast<unsigned char>(name[i])];
-    if (kind == name_start || (kind == name_rest && !at_start)) {
-      at_start = false;
-    } else if (kind == name_colon && !at_start && colon == std::string_view::npos) {
-      colon = i;
-      at_start = true;
-    } else {
-      break;
-    }
-  }
-  // Ended at its NUL, not empty, not ending in a colon.
-  if (name[i] != '\0' || at_start) return q;
-  const std::string_view whole(name, i);
-  if (colon == std::string_view::npos) {
-    q.local = whole;
+  const std::size_t first = name_part_length(name);
+  if (first == 0) return q;
+  if (name[first] == '\0') {
+    q.local = std::string_view(name, first);
   } else {
-    q.prefix = whole.substr(0, colon);
-    q.local = whole.substr(colon + 1);
+    if (name[first] != ':') return q;
+    const char* local = name + first + 1;
+    const std::size_t second = name_part_length(local);
+    // Not ending in a colon, and with no second one.
+    if (second == 0 || local[second] != '\0') return q;
+    q.prefix = std::string_view(name, first);
+    q.local = std::string_view(local, second);
   }
   q.valid = true;
   return q;

@@ -1,9 +1,11 @@
 #include "platform/zip_package.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #ifndef _WIN32
@@ -64,6 +66,33 @@ std::optional<ZipPackage> read_whole_zip(int fd, std::size_t size) {
   return package;
 }
 #endif
+
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* decompressor) const {
+    libdeflate_free_decompressor(decompressor);
+  }
+};
+
+// One decompressor and one buffer of compressed bytes per thread, kept from part to part.
+libdeflate_decompressor* thread_decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor{
+      libdeflate_alloc_decompressor()};
+  return decompressor.get();
+}
+
+char* compressed_buffer(std::size_t size) {
+  thread_local std::unique_ptr<char[]> bytes;
+  thread_local std::size_t capacity = 0;
+  if (size > capacity) {
+    bytes.reset(new char[size]);
+    capacity = size;
+  }
+  return bytes.get();
+}
+
+// Deflate never needs more than a few bytes per block beyond what it stores: a part whose
+// compressed bytes pass its inflated size by more than this is left to the stream.
+constexpr std::uint64_t compressed_slack_bytes = 1024;
 
 }  // namespace
 
@@ -126,6 +155,49 @@ std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::strin
   if (zip_stat(package.archive.get(), owned.c_str(), 0, &stat) != 0) return std::nullopt;
   if ((stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
   return stat.size;
+}
+
+std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std::string_view name,
+                                                  char* out, std::size_t capacity) {
+  if (package.stop.stop_requested()) return std::nullopt;
+  const std::string owned(name);
+  zip_t* archive = package.archive.get();
+  const zip_int64_t index = zip_name_locate(archive, owned.c_str(), 0);
+  if (index < 0) return std::nullopt;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return std::nullopt;
+  constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                                  ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+  if ((stat.valid & needed) != needed || stat.comp_method != ZIP_CM_DEFLATE ||
+      stat.encryption_method != ZIP_EM_NONE || stat.size == 0 || stat.size > capacity ||
+      stat.size > zip_part_cap_bytes || stat.comp_size > stat.size + compressed_slack_bytes ||
+      (stat.size > zip_ratio_floor_bytes && stat.size / zip_ratio_cap > stat.comp_size) ||
+      package.inflated_bytes + stat.size > zip_package_cap_bytes) {
+    return std::nullopt;
+  }
+  libdeflate_decompressor* decompressor = thread_decompressor();
+  if (decompressor == nullptr) return std::nullopt;
+
+  // The compressed bytes as they stand in the archive, all of them and no more.
+  PartFile part{zip_fopen_index(archive, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED)};
+  if (part.file == nullptr) return std::nullopt;
+  const auto compressed_size = static_cast<std::size_t>(stat.comp_size);
+  char* compressed = compressed_buffer(compressed_size + 1);
+  const zip_int64_t got = zip_fread(part.file, compressed, compressed_size + 1);
+  if (got < 0 || static_cast<std::uint64_t>(got) != stat.comp_size) return std::nullopt;
+
+  const auto size = static_cast<std::size_t>(stat.size);
+  std::size_t used_in = 0;
+  std::size_t produced = 0;
+  const libdeflate_result result = libdeflate_deflate_decompress_ex(
+      decompressor, compressed, compressed_size, out, size, &used_in, &produced);
+  if (result != LIBDEFLATE_SUCCESS || used_in != compressed_size || produced != size ||
+      libdeflate_crc32(0, out, size) != stat.crc) {
+    return std::nullopt;
+  }
+  package.inflated_bytes += stat.size;
+  return size;
 }
 
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,

@@ -63,6 +63,13 @@ using ZipBufferFn = std::function<char*(std::size_t wanted)>;
 // Returns false to stop reading.
 using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
 
+// Inflates a deflated part in one call into `out`, which holds its inflated size as the
+// header gives it (at most `capacity`). Only a part read exactly as its headers describe it
+// (that size, all of its compressed bytes, their CRC) is taken, and counted against the
+// package's limits: nullopt otherwise, and nothing counted, for a stream to decide.
+std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std::string_view name,
+                                                  char* out, std::size_t capacity);
+
 // Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
 // inflate error), beyond the limits above (the package's own included), or when the consumer
 // or the package's stop token stopped it.

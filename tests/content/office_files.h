@@ -23,8 +23,8 @@ inline std::string read_whole_file(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The zip archive holding the parts, deflated, in the order given.
-inline std::string zip_of(const Parts& parts) {
+// The zip archive holding the parts, deflated (or as `method` says), in the order given.
+inline std::string zip_of(const Parts& parts, zip_int32_t method = ZIP_CM_DEFAULT) {
   std::string pattern = (std::filesystem::temp_directory_path() / "chazhao-zip-XXXXXX").string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw std::runtime_error("mkstemp");
@@ -34,7 +34,10 @@ inline std::string zip_of(const Parts& parts) {
   if (archive == nullptr) throw std::runtime_error("zip_open");
   for (const auto& [name, content] : parts) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index =
+        source == nullptr ? -1 : zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0 ||
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0) != 0) {
       throw std::runtime_error("zip_file_add");
     }
   }
