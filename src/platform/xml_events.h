@@ -49,9 +49,8 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
 
 // A part inflated beyond this is streamed. Measured, a tree costs 6.4 times its text for a
 // sheet, 3.6 for shared strings and 2.4 for a document (16 at worst, for empty elements), and
-// a thread keeps two copies of the part: the trees of all threads together are capped (see
-// xml_tree.h). With parts near this size on two workers a scan peaked some 40 to 50 MiB above
-// the streamed reads.
+// a thread keeps the part beside its compressed bytes: the trees of all threads together are
+// capped (see xml_tree.h).
 inline constexpr std::size_t xml_tree_part_cap_bytes = 4u << 20;
 
 // How the parts read on this thread went; tests look at it to be sure a path was taken.
