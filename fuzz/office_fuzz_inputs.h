@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/docx_reader.h"
-#include "platform/xlsx_reader.h"
-#include "platform/xml_events.h"
+#include "platform/office/docx_reader.h"
+#include "platform/office/xlsx_reader.h"
+#include "platform/office/xml_events.h"
 
 namespace chazhao::fuzzing {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "platform/docx_reader.h"
+#include "platform/office/docx_reader.h"
+#include "platform/office/xlsx_reader.h"
 #include "platform/path_shape.h"
-#include "platform/xlsx_reader.h"
 #include "search/commands.h"
 #include "search/content_results.h"
 #include "search/preamble.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/xml_events.h"
+#include "platform/office/xml_events.h"
 
 // Reader tests run twice: once as the program reads, small parts as trees, and once with
 // every part streamed through expat. Both must tell the same.

@@ -1,4 +1,4 @@
-#include "platform/docx_reader.h"
+#include "platform/office/docx_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "both_xml_paths.h"
-#include "platform/docx_reader.h"
-#include "platform/xlsx_reader.h"
+#include "platform/office/docx_reader.h"
+#include "platform/office/xlsx_reader.h"
 
 namespace chazhao::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/xlsx_reader.h"
+#include "platform/office/xlsx_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "both_xml_paths.h"
 #include "office_files.h"
-#include "platform/xlsx_sheet.h"
-#include "platform/zip_package.h"
+#include "platform/office/xlsx_sheet.h"
+#include "platform/office/zip_package.h"
 
 namespace chazhao::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/zip_relationships.h"
+#include "platform/office/zip_relationships.h"
 
 #include <gtest/gtest.h>
 

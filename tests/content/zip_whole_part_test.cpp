@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "office_files.h"
-#include "platform/docx_reader.h"
-#include "platform/xml_events.h"
+#include "platform/office/docx_reader.h"
+#include "platform/office/xml_events.h"
 
 // A part that can be read whole is inflated in one call, and any part that is not exactly as
 // its headers describe it is left to the stream: whatever the headers say, both ways end alike.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Each layer of src/ includes only its own headers and those of the layers its library links
-# (src/*/CMakeLists.txt); the ui headers are the seam every layer may include. Nothing below
-# the two programs includes app/ or cli/. Prints each include that breaks this.
+# (src/*/CMakeLists.txt); the ui headers are the seam every layer may include. The office
+# readers (platform/office) are a library above the system units of platform/, which search
+# links. Nothing below the two programs includes app/ or cli/. Prints each include that breaks this.
 set -euo pipefail
 src=$1
 status=0
@@ -21,6 +22,12 @@ may_include() {
 }
 
 may_include platform platform
+# The office readers stand on the system units; those never reach up into them.
+found=$(grep -rnE '^#include "platform/office/' "$src/platform" --exclude-dir=office || true)
+if [ -n "$found" ]; then
+  echo "$found"
+  status=1
+fi
 may_include messages messages ui
 may_include results results messages platform ui
 may_include index index messages platform ui

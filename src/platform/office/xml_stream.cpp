@@ -1,8 +1,8 @@
-#include "platform/xml_stream.h"
+#include "platform/office/xml_stream.h"
 
 #include <random>
 
-#include "platform/xml_office_namespaces.h"
+#include "platform/office/xml_office_namespaces.h"
 
 namespace chazhao {
 namespace {

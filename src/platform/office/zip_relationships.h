@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zip_package.h"
+#include "platform/office/zip_package.h"
 
 namespace chazhao {
 

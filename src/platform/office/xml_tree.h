@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/xml_events.h"
+#include "platform/office/xml_events.h"
 
 namespace chazhao {
 

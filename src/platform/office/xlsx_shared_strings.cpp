@@ -1,7 +1,7 @@
-#include "platform/xlsx_shared_strings.h"
+#include "platform/office/xlsx_shared_strings.h"
 
-#include "platform/xml_events.h"
-#include "platform/xml_office_namespaces.h"
+#include "platform/office/xml_events.h"
+#include "platform/office/xml_office_namespaces.h"
 
 namespace chazhao {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/xlsx_reader.h"
+#include "platform/office/xlsx_reader.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,12 +6,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/xlsx_shared_strings.h"
-#include "platform/xlsx_sheet.h"
-#include "platform/xlsx_styles.h"
-#include "platform/xlsx_values.h"
-#include "platform/xlsx_workbook.h"
-#include "platform/zip_package.h"
+#include "platform/office/xlsx_shared_strings.h"
+#include "platform/office/xlsx_sheet.h"
+#include "platform/office/xlsx_styles.h"
+#include "platform/office/xlsx_values.h"
+#include "platform/office/xlsx_workbook.h"
+#include "platform/office/zip_package.h"
 
 namespace chazhao {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/xlsx_values.h"
+#include "platform/office/xlsx_values.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/xml_tree.h"
+#include "platform/office/xml_tree.h"
 
 #include <array>
 #include <atomic>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/xml_office_namespaces.h"
-#include "platform/xml_plain_bytes.h"
+#include "platform/office/xml_office_namespaces.h"
+#include "platform/office/xml_plain_bytes.h"
 
 namespace chazhao {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/zip_package.h"
+#include "platform/office/zip_package.h"
 
 #include <libdeflate.h>
 #include <zip.h>

@@ -1,4 +1,4 @@
-#include "platform/xml_plain_bytes.h"
+#include "platform/office/xml_plain_bytes.h"
 
 #include <array>
 #include <bit>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/zip_package.h"
+#include "platform/office/zip_package.h"
 
 namespace chazhao {
 

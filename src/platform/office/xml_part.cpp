@@ -2,9 +2,9 @@
 #include <memory>
 #include <new>
 
-#include "platform/xml_events.h"
-#include "platform/xml_plain_bytes.h"
-#include "platform/xml_tree.h"
+#include "platform/office/xml_events.h"
+#include "platform/office/xml_plain_bytes.h"
+#include "platform/office/xml_tree.h"
 
 namespace chazhao {
 namespace {

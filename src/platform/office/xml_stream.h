@@ -6,7 +6,7 @@
 #include <new>
 #include <string_view>
 
-#include "platform/zip_package.h"
+#include "platform/office/zip_package.h"
 
 namespace chazhao {
 

@@ -1,6 +1,6 @@
-#include "platform/zip_relationships.h"
+#include "platform/office/zip_relationships.h"
 
-#include "platform/xml_stream.h"
+#include "platform/office/xml_stream.h"
 
 namespace chazhao {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/xlsx_shared_strings.h"
-#include "platform/zip_package.h"
+#include "platform/office/xlsx_shared_strings.h"
+#include "platform/office/zip_package.h"
 
 namespace chazhao {
 

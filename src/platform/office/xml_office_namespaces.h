@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/xml_stream.h"
+#include "platform/office/xml_stream.h"
 
 namespace chazhao {
 

@@ -1,13 +1,13 @@
-#include "platform/docx_reader.h"
+#include "platform/office/docx_reader.h"
 
 #include <new>
 #include <string>
 #include <vector>
 
-#include "platform/xml_events.h"
-#include "platform/xml_office_namespaces.h"
-#include "platform/zip_package.h"
-#include "platform/zip_relationships.h"
+#include "platform/office/xml_events.h"
+#include "platform/office/xml_office_namespaces.h"
+#include "platform/office/zip_package.h"
+#include "platform/office/zip_relationships.h"
 
 namespace chazhao {
 namespace {

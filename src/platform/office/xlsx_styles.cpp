@@ -1,11 +1,11 @@
-#include "platform/xlsx_styles.h"
+#include "platform/office/xlsx_styles.h"
 
 #include <charconv>
 #include <unordered_map>
 
-#include "platform/xlsx_values.h"
-#include "platform/xml_office_namespaces.h"
-#include "platform/xml_stream.h"
+#include "platform/office/xlsx_values.h"
+#include "platform/office/xml_office_namespaces.h"
+#include "platform/office/xml_stream.h"
 
 namespace chazhao {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/xml_stream.h"
-#include "platform/zip_package.h"
+#include "platform/office/xml_stream.h"
+#include "platform/office/zip_package.h"
 
 namespace chazhao {
 

@@ -1,11 +1,11 @@
-#include "platform/xlsx_workbook.h"
+#include "platform/office/xlsx_workbook.h"
 
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/xml_office_namespaces.h"
-#include "platform/xml_stream.h"
-#include "platform/zip_relationships.h"
+#include "platform/office/xml_office_namespaces.h"
+#include "platform/office/xml_stream.h"
+#include "platform/office/zip_relationships.h"
 
 namespace chazhao {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/xlsx_sheet.h"
+#include "platform/office/xlsx_sheet.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string>
 
-#include "platform/xlsx_values.h"
-#include "platform/xml_events.h"
-#include "platform/xml_office_namespaces.h"
+#include "platform/office/xlsx_values.h"
+#include "platform/office/xml_events.h"
+#include "platform/office/xml_office_namespaces.h"
 
 namespace chazhao {
 namespace {
