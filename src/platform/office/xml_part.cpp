@@ -99,6 +99,9 @@ bool read_inflated_part(const ZipPackage& package, std::string_view part, const 
     ++xml_part_counts().from_tree;
     return tree == XmlTreeRead::done;
   }
+  // The read anew counts the part once more against the package's limit: this read is taken
+  // back first, so that the limit answers as for a part streamed once.
+  package.inflated_bytes -= used;
   XmlParserPtr parser = events_parser(events);
   return parser && parse_zip_part(package, part, parser.get());
 }
