@@ -21,7 +21,7 @@ std::optional<std::string> TkUi::call(std::initializer_list<std::string_view> wo
 }
 
 std::optional<std::string> TkUi::call(std::span<const std::string_view> words) {
-  if (!usable()) return std::nullopt;
+  if (window_closed()) return std::nullopt;
   auto result = tcl_call(interp_, words);
   if (!result) command_failed = true;
   return result;
@@ -32,7 +32,7 @@ std::string TkUi::text_of(std::string_view widget) {
 }
 
 void TkUi::show_dialog(std::string_view text, int x, int y) {
-  if (!usable()) return;
+  if (window_closed()) return;
   show_message_dialog(interp_, text, x, y);
 }
 
@@ -44,13 +44,13 @@ std::string TkUi::format_text() {
 }
 
 std::string TkUi::chosen_category() {
-  if (!usable()) return {};
+  if (window_closed()) return {};
   return tcl_get_var(interp_, category_variable).value_or(std::string());
 }
 
 std::vector<std::string> TkUi::selected_drives() {
   std::vector<std::string> selected;
-  if (!usable()) return selected;
+  if (window_closed()) return selected;
   for (std::size_t i = 0; i < drives_.size(); ++i) {
     const std::string name = std::string(drive_variables) + "(" + std::to_string(i) + ")";
     if (tcl_get_var(interp_, name) == "1") selected.push_back(drives_[i]);
@@ -72,9 +72,9 @@ void TkUi::stop_progress() {
 }
 
 bool TkUi::process_events() {
-  if (!usable()) return false;
+  if (window_closed()) return false;
   tcl_run_pending_events(interp_);
-  return usable();
+  return !window_closed();
 }
 
 }  // namespace chazhao

@@ -17,8 +17,8 @@ namespace chazhao {
 
 // The Ui of the real window. Every call goes through the Tcl boundary (app/tcl_call.h). The
 // results area's methods are in tk_results_area.cpp, with the handlers of its clicks.
-// Once the window is gone, or a Tcl call of the running command failed, every call is a
-// no-op and process_events answers false, so the command ends quietly.
+// Once the window is gone, or a Tcl call of the running command failed, the window is closed
+// for that command (ui/ui.h).
 class TkUi : public Ui {
  public:
   TkUi(Tcl_Interp* interp, std::vector<std::string> drives);
@@ -37,6 +37,7 @@ class TkUi : public Ui {
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override;
+  bool window_closed() const override { return command_failed || !window_alive(); }
 
   // The path stored for the click binding with this key (see append_path_link).
   std::optional<std::string> stored_path(std::size_t key) const;
@@ -49,7 +50,6 @@ class TkUi : public Ui {
   bool command_failed = false;
 
  private:
-  bool usable() const { return !command_failed && window_alive(); }
   std::optional<std::string> call(std::initializer_list<std::string_view> words);
   std::optional<std::string> call(std::span<const std::string_view> words);
   std::string text_of(std::string_view widget);

@@ -62,13 +62,14 @@ constexpr NameSearch spreadsheets{.folder_names = false,
 
 Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
   std::optional<Preamble> preamble = run_preamble(state, ui, search.warning_x);
-  if (!preamble) return Outcome::failed;
+  if (!preamble) return failed_or_closed(ui);
 
   // Results go to the area as they are found: nothing shows before the scan ends, since the
   // window handles no events meanwhile, and with none found nothing is appended.
   const std::size_t k = scan_names(
       *preamble,
       {.folder_names = search.folder_names, .extensions = search.jpgg, .extension_part = {}}, ui);
+  if (ui.window_closed()) return Outcome::window_closed;
 
   if (k == 0) {
     if (search.plain_not_found) {
