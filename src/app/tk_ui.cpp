@@ -27,13 +27,22 @@ std::optional<std::string> TkUi::call(std::span<const std::string_view> words) {
   return result;
 }
 
+// The window's variables exist from the moment it is built: one that cannot be read is a
+// failed call like any other.
+std::optional<std::string> TkUi::read_var(std::string_view name) {
+  if (window_closed()) return std::nullopt;
+  auto value = tcl_get_var(interp_, name);
+  if (!value) command_failed = true;
+  return value;
+}
+
 std::string TkUi::text_of(std::string_view widget) {
   return call({widget, "get", "1.0", "end-1c"}).value_or(std::string());
 }
 
 void TkUi::show_dialog(std::string_view text, int x, int y) {
   if (window_closed()) return;
-  show_message_dialog(interp_, text, x, y);
+  if (!show_message_dialog(interp_, text, x, y)) command_failed = true;
 }
 
 std::string TkUi::query_text() {
@@ -44,17 +53,16 @@ std::string TkUi::format_text() {
 }
 
 std::string TkUi::chosen_category() {
-  if (window_closed()) return {};
-  return tcl_get_var(interp_, category_variable).value_or(std::string());
+  return read_var(category_variable).value_or(std::string());
 }
 
 std::vector<std::string> TkUi::selected_drives() {
   std::vector<std::string> selected;
-  if (window_closed()) return selected;
   for (std::size_t i = 0; i < drives_.size(); ++i) {
     const std::string name = std::string(drive_variables) + "(" + std::to_string(i) + ")";
-    if (tcl_get_var(interp_, name) == "1") selected.push_back(drives_[i]);
+    if (read_var(name) == "1") selected.push_back(drives_[i]);
   }
+  if (window_closed()) selected.clear();
   return selected;
 }
 

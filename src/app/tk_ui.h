@@ -17,8 +17,10 @@ namespace chazhao {
 
 // The Ui of the real window. Every call goes through the Tcl boundary (app/tcl_call.h). The
 // results area's methods are in tk_results_area.cpp, with the handlers of its clicks.
-// Once the window is gone, or a Tcl call of the running command failed, the window is closed
-// for that command (ui/ui.h).
+// Every Tcl call that a command makes on the window goes through call or read_var below, or
+// (a dialog) reports back whether Tk refused it; each failure marks the running command
+// failed, and from then on the window is closed for that command (ui/ui.h). The click
+// handlers read the results area through line_at for the same reason.
 class TkUi : public Ui {
  public:
   TkUi(Tcl_Interp* interp, std::vector<std::string> drives);
@@ -39,6 +41,10 @@ class TkUi : public Ui {
   bool process_events() override;
   bool window_closed() const override { return command_failed || !window_alive(); }
 
+  // The text of the results area's line at pixel (x, y), or nullopt when (x, y) lies right
+  // of the line's last character or the window is closed for the command.
+  std::optional<std::string> line_at(long x, long y);
+
   // The path stored for the click binding with this key (see append_path_link).
   std::optional<std::string> stored_path(std::size_t key) const;
 
@@ -52,6 +58,7 @@ class TkUi : public Ui {
  private:
   std::optional<std::string> call(std::initializer_list<std::string_view> words);
   std::optional<std::string> call(std::span<const std::string_view> words);
+  std::optional<std::string> read_var(std::string_view name);
   std::string text_of(std::string_view widget);
 
   Tcl_Interp* interp_;
