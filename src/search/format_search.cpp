@@ -29,7 +29,7 @@ Outcome program10(AppState& state, Ui& ui) {
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, /*clear=*/false);
   if (!preamble) return failed_or_closed(ui);
 
-  const std::size_t k = scan_names(*preamble, {false, {}, jpgg}, ui);
+  const std::size_t k = scan_names(*preamble, {.extension_part = jpgg}, ui);
   if (ui.window_closed()) return Outcome::window_closed;
 
   if (k == 0) tanchaung(ui, 5);
