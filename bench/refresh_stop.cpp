@@ -21,6 +21,7 @@ struct ClosingUi : chazhao::Ui {
   std::vector<std::string> drives;
   std::chrono::milliseconds walk_time{0};
   Clock::time_point closed_at;
+  bool closed = false;
 
   void show_dialog(std::string_view, int, int) override {}
   void clear_results() override {}
@@ -38,8 +39,10 @@ struct ClosingUi : chazhao::Ui {
   bool process_events() override {
     std::this_thread::sleep_for(walk_time);
     closed_at = Clock::now();
+    closed = true;
     return false;
   }
+  bool window_closed() const override { return closed; }
 };
 
 }  // namespace
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) ui.drives.emplace_back(argv[i]);
   chazhao::AppState state;
   state.drives = ui.drives;
-  if (chazhao::program1(state, ui) != chazhao::Outcome::failed) {
+  if (chazhao::program1(state, ui) != chazhao::Outcome::window_closed) {
     return std::fprintf(stderr, "the refresh ended before the window closed\n"), 1;
   }
   const auto stopped = std::chrono::duration<double, std::milli>(Clock::now() - ui.closed_at);

@@ -16,7 +16,11 @@ void change_theme(Tcl_Interp* interp, std::string_view combobox_path) {
   if (!apply_theme(interp, *name)) {
     return;
   }
-  tcl_call(interp, {combobox_path, "selection", "clear"});
+  // A failed window call ends the command before anything outside the window changes, as
+  // in every command (ui/ui.h).
+  if (!tcl_call(interp, {combobox_path, "selection", "clear"})) {
+    return;
+  }
   write_theme_name(*name);
 }
 

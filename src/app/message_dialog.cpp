@@ -1,5 +1,6 @@
 #include "app/message_dialog.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "app/dialog_window_hints.h"
@@ -7,7 +8,7 @@
 
 namespace chazhao {
 
-void show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y) {
+bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y) {
   // Each dialog gets a fresh name: a nested command may open one while another is up.
   static unsigned dialog_count = 0;
   const std::string dialog = ".tanchaung" + std::to_string(++dialog_count);
@@ -16,33 +17,43 @@ void show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
   const std::string ok = body + ".ok";
   const std::string dismiss = "destroy " + dialog;  // our own path name, no outside text
 
-  if (!tcl_call(interp, {"toplevel", dialog})) return;
+  if (!tcl_call(interp, {"toplevel", dialog})) return false;
+  bool built = true;
+  const auto build = [&](std::initializer_list<std::string_view> words) {
+    if (built && !tcl_call(interp, words)) built = false;
+  };
   // A dialog of the main window: the window manager keeps it above that window (a click
   // there cannot bury it), gives it no minimise or maximise button, and calls it by the
   // program's name.
-  tcl_call(interp, {"wm", "title", dialog, "文件查找"});
-  tcl_call(interp, {"wm", "transient", dialog, "."});
-  tcl_call(interp, {"wm", "resizable", dialog, "0", "0"});
+  build({"wm", "title", dialog, "文件查找"});
+  build({"wm", "transient", dialog, "."});
+  build({"wm", "resizable", dialog, "0", "0"});
   // Only X11 knows window types; elsewhere the call fails and the transient hint suffices.
   tcl_call(interp, {"wm", "attributes", dialog, "-type", "dialog"});
-  tcl_call(interp, {"wm", "geometry", dialog, "+" + std::to_string(x) + "+" + std::to_string(y)});
-  tcl_call(interp, {"wm", "protocol", dialog, "WM_DELETE_WINDOW", dismiss});
-  tcl_call(interp, {"ttk::frame", body, "-padding", "20 15"});
-  tcl_call(interp, {"pack", body, "-fill", "both", "-expand", "1"});
+  build({"wm", "geometry", dialog, "+" + std::to_string(x) + "+" + std::to_string(y)});
+  build({"wm", "protocol", dialog, "WM_DELETE_WINDOW", dismiss});
+  build({"ttk::frame", body, "-padding", "20 15"});
+  build({"pack", body, "-fill", "both", "-expand", "1"});
   // The text travels as an argument of its own; Tk never reads it as script.
-  tcl_call(interp, {"ttk::label", message, "-text", text, "-justify", "left"});
-  tcl_call(interp, {"ttk::button", ok, "-text", "OK", "-command", dismiss});
-  tcl_call(interp, {"pack", message, "-pady", "0 15"});
-  tcl_call(interp, {"pack", ok});
-  tcl_call(interp, {"bind", dialog, "<Return>", dismiss});
-  tcl_call(interp, {"bind", dialog, "<KP_Enter>", dismiss});
+  build({"ttk::label", message, "-text", text, "-justify", "left"});
+  build({"ttk::button", ok, "-text", "OK", "-command", dismiss});
+  build({"pack", message, "-pady", "0 15"});
+  build({"pack", ok});
+  build({"bind", dialog, "<Return>", dismiss});
+  build({"bind", dialog, "<KP_Enter>", dismiss});
+  if (!built) {
+    // Half a dialog would hold nothing to dismiss it by.
+    tcl_call(interp, {"destroy", dialog});
+    return false;
+  }
 
   // A grab needs a mapped window; if the dialog is gone before that, there is nothing to wait for.
-  if (!tcl_call(interp, {"tkwait", "visibility", dialog})) return;
+  if (!tcl_call(interp, {"tkwait", "visibility", dialog})) return true;
   mark_dialog_modal(interp, dialog);
   tcl_call(interp, {"focus", "-force", ok});
   tcl_call(interp, {"grab", "set", dialog});
   tcl_call(interp, {"tkwait", "window", dialog});
+  return true;
 }
 
 }  // namespace chazhao

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/tcl_call.h"
 #include "app/window_paths.h"
 #include "results/results_area.h"
 
@@ -56,7 +55,7 @@ void TkUi::append_link_lines(std::string_view lines) {
 }
 
 void TkUi::append_path_link(std::string_view path) {
-  if (!usable()) return;
+  if (window_closed()) return;
   auto found = key_of_path_.find(path);
   std::size_t key = 0;
   if (found != key_of_path_.end()) {
@@ -88,20 +87,22 @@ std::string TkUi::results_text() {
   return text_of(output_window_path);
 }
 
+std::optional<std::string> TkUi::line_at(long x, long y) {
+  const std::string at = "@" + std::to_string(x) + "," + std::to_string(y);
+  // Link lines carry the tag on their line break too; a press there, right of the line's
+  // last character, is a press on no character of the line.
+  if (call({output_window_path, "compare", at, "==", at + " lineend"}) != "0") {
+    return std::nullopt;
+  }
+  return call({output_window_path, "get", at + " linestart", at + " lineend"});
+}
+
 void open_clicked_line(Window& window, const std::vector<std::string>& args) {
   if (args.size() != 2) return;
   const auto x = whole_number(args[0]);
   const auto y = whole_number(args[1]);
   if (!x || !y) return;
-  const std::string at = "@" + std::to_string(*x) + "," + std::to_string(*y);
-  // Link lines carry the tag on their line break too; a press there, right of the line's
-  // last character, is a press on no character of the line.
-  if (tcl_call(window.interp, {output_window_path, "compare", at, "==", at + " lineend"}) != "0") {
-    return;
-  }
-  const auto line =
-      tcl_call(window.interp, {output_window_path, "get", at + " linestart", at + " lineend"});
-  if (line) open1(window.state, window.ui, *line);
+  if (const auto line = window.ui.line_at(*x, *y)) open1(window.state, window.ui, *line);
 }
 
 void open_stored_path(Window& window, const std::vector<std::string>& args) {

@@ -21,10 +21,19 @@ std::optional<std::string> TkUi::call(std::initializer_list<std::string_view> wo
 }
 
 std::optional<std::string> TkUi::call(std::span<const std::string_view> words) {
-  if (!usable()) return std::nullopt;
+  if (window_closed()) return std::nullopt;
   auto result = tcl_call(interp_, words);
   if (!result) command_failed = true;
   return result;
+}
+
+// The window's variables exist from the moment it is built: one that cannot be read is a
+// failed call like any other.
+std::optional<std::string> TkUi::read_var(std::string_view name) {
+  if (window_closed()) return std::nullopt;
+  auto value = tcl_get_var(interp_, name);
+  if (!value) command_failed = true;
+  return value;
 }
 
 std::string TkUi::text_of(std::string_view widget) {
@@ -32,8 +41,8 @@ std::string TkUi::text_of(std::string_view widget) {
 }
 
 void TkUi::show_dialog(std::string_view text, int x, int y) {
-  if (!usable()) return;
-  show_message_dialog(interp_, text, x, y);
+  if (window_closed()) return;
+  if (!show_message_dialog(interp_, text, x, y)) command_failed = true;
 }
 
 std::string TkUi::query_text() {
@@ -44,17 +53,16 @@ std::string TkUi::format_text() {
 }
 
 std::string TkUi::chosen_category() {
-  if (!usable()) return {};
-  return tcl_get_var(interp_, category_variable).value_or(std::string());
+  return read_var(category_variable).value_or(std::string());
 }
 
 std::vector<std::string> TkUi::selected_drives() {
   std::vector<std::string> selected;
-  if (!usable()) return selected;
   for (std::size_t i = 0; i < drives_.size(); ++i) {
     const std::string name = std::string(drive_variables) + "(" + std::to_string(i) + ")";
-    if (tcl_get_var(interp_, name) == "1") selected.push_back(drives_[i]);
+    if (read_var(name) == "1") selected.push_back(drives_[i]);
   }
+  if (window_closed()) selected.clear();
   return selected;
 }
 
@@ -72,9 +80,9 @@ void TkUi::stop_progress() {
 }
 
 bool TkUi::process_events() {
-  if (!usable()) return false;
+  if (window_closed()) return false;
   tcl_run_pending_events(interp_);
-  return usable();
+  return !window_closed();
 }
 
 }  // namespace chazhao

@@ -17,8 +17,10 @@ namespace chazhao {
 
 // The Ui of the real window. Every call goes through the Tcl boundary (app/tcl_call.h). The
 // results area's methods are in tk_results_area.cpp, with the handlers of its clicks.
-// Once the window is gone, or a Tcl call of the running command failed, every call is a
-// no-op and process_events answers false, so the command ends quietly.
+// Every Tcl call that a command makes on the window goes through call or read_var below, or
+// (a dialog) reports back whether Tk refused it; each failure marks the running command
+// failed, and from then on the window is closed for that command (ui/ui.h). The click
+// handlers read the results area through line_at for the same reason.
 class TkUi : public Ui {
  public:
   TkUi(Tcl_Interp* interp, std::vector<std::string> drives);
@@ -37,6 +39,11 @@ class TkUi : public Ui {
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override;
+  bool window_closed() const override { return command_failed || !window_alive(); }
+
+  // The text of the results area's line at pixel (x, y), or nullopt when (x, y) lies right
+  // of the line's last character or the window is closed for the command.
+  std::optional<std::string> line_at(long x, long y);
 
   // The path stored for the click binding with this key (see append_path_link).
   std::optional<std::string> stored_path(std::size_t key) const;
@@ -49,9 +56,9 @@ class TkUi : public Ui {
   bool command_failed = false;
 
  private:
-  bool usable() const { return !command_failed && window_alive(); }
   std::optional<std::string> call(std::initializer_list<std::string_view> words);
   std::optional<std::string> call(std::span<const std::string_view> words);
+  std::optional<std::string> read_var(std::string_view name);
   std::string text_of(std::string_view widget);
 
   Tcl_Interp* interp_;

@@ -56,6 +56,8 @@ class CliUi : public Ui {
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override { return true; }
+  // Standard output has no window to close: a reader that goes away costs the writes only.
+  bool window_closed() const override { return false; }
 
  private:
   void write_soon(std::string_view text);

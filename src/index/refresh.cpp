@@ -74,6 +74,7 @@ struct DriveWorkers {
 
 Outcome program1(AppState& state, Ui& ui) {
   const std::vector<std::string> drives = ui.selected_drives();
+  if (ui.window_closed()) return Outcome::window_closed;
   if (drives.empty()) {
     tanchaung(ui, 1);
     return Outcome::failed;
@@ -83,6 +84,7 @@ Outcome program1(AppState& state, Ui& ui) {
   ui.clear_results();
   ui.append_text(list_text(drives) + "目录建立中请等待......" + "\n");
   ui.set_progress_maximum(static_cast<double>(drives.size()));
+  if (ui.window_closed()) return Outcome::window_closed;
 
   // What a refresh that was killed while writing left behind.
   remove_stale_temporary_files(index_path.parent_path(), refresh_started);
@@ -93,7 +95,7 @@ Outcome program1(AppState& state, Ui& ui) {
     for (std::size_t i = 0; i < drives.size(); ++i) {
       ui.set_progress_value(static_cast<double>(i + 1));
       // The window was closed: the workers stop early and the former index stays.
-      if (!ui.process_events()) return Outcome::failed;
+      if (!ui.process_events()) return Outcome::window_closed;
       // Out of memory: the other workers stop, and the former index stays.
       if (!workers.wait_for(i, drives[i])) return Outcome::failed;
     }
@@ -104,6 +106,7 @@ Outcome program1(AppState& state, Ui& ui) {
     return Outcome::failed;
   }
   ui.stop_progress();
+  if (ui.window_closed()) return Outcome::window_closed;
   state.panll = drives;
   tanchaung(ui, 2);
   return Outcome::completed;

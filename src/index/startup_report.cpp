@@ -15,6 +15,7 @@ Outcome startup_report(AppState& state, Ui& ui) {
   const auto names = working_directory_names();
   for (const std::string& name : names.value_or(std::vector<std::string>{})) {
     if (name.find(index_file_name) == std::string::npos) continue;
+    if (ui.window_closed()) return Outcome::window_closed;
     ++pande;
     const auto entry = path_from_text(name);
     const std::string creation_date = modification_time_text(entry).value_or("");

@@ -42,12 +42,13 @@ struct FileReading {
 // here on the window thread: the bar's value, the failure line and one event point per
 // candidate come at its turn, as if each were read right there. Each file's matches go to
 // `links` as they are, without a copy. False when the window was closed meanwhile: the
-// workers are stopped then and nothing more is shown.
+// workers are stopped then (or never started) and nothing more is shown.
 template <typename ReadFile>
 bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
                      const std::vector<std::string>& list, ReadFile read_file,
                      std::vector<ContentResults>& links) {
   ui.set_progress_maximum(static_cast<double>(list.size()));
+  if (ui.window_closed()) return false;
   // Candidates lie on the ticked drives only.
   const DriveFolders drives = look_up_drives(ticked);
   const std::size_t workers = read_ahead_workers();
@@ -81,7 +82,7 @@ std::size_t count_of(const std::vector<ContentResults>& links) {
 
 Outcome program6(AppState& state, Ui& ui) {
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x);
-  if (!preamble) return Outcome::failed;
+  if (!preamble) return failed_or_closed(ui);
   const PreparedQuery words = prepare_query(preamble->words);
   const std::vector<std::string> docx_list = candidates_of(*preamble, ".docx");
 
@@ -99,7 +100,7 @@ Outcome program6(AppState& state, Ui& ui) {
             std::move(stop));
       },
       links);
-  if (!open) return Outcome::completed;
+  if (!open) return Outcome::window_closed;
   const std::size_t k = count_of(links);
 
   if (k == 0) tanchaung(ui, 5);
@@ -111,6 +112,7 @@ Outcome program6(AppState& state, Ui& ui) {
       ui.append_text("\n");
     }
   }
+  if (ui.window_closed()) return Outcome::window_closed;
   // The bar keeps the number of the last document: it stays full.
   if (k == 0) return Outcome::failed;
   ui.show_dialog(completion_message(k), dialog_x, dialog_y);
@@ -119,7 +121,7 @@ Outcome program6(AppState& state, Ui& ui) {
 
 Outcome program7(AppState& state, Ui& ui) {
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x);
-  if (!preamble) return Outcome::failed;
+  if (!preamble) return failed_or_closed(ui);
   const PreparedQuery words = prepare_query(preamble->words);
   const std::vector<std::string> xlsx_list = candidates_of(*preamble, ".xlsx");
 
@@ -137,7 +139,7 @@ Outcome program7(AppState& state, Ui& ui) {
             std::move(stop));
       },
       links);
-  if (!open) return Outcome::completed;
+  if (!open) return Outcome::window_closed;
   const std::size_t k = count_of(links);
 
   if (k == 0) tanchaung(ui, 5);
@@ -153,6 +155,7 @@ Outcome program7(AppState& state, Ui& ui) {
     }
   }
   ui.stop_progress();
+  if (ui.window_closed()) return Outcome::window_closed;
   if (k == 0) return Outcome::failed;
   ui.show_dialog(completion_message(k), dialog_x, dialog_y);
   return Outcome::completed;

@@ -20,15 +20,17 @@ constexpr std::string_view format_prompt = "输入查找格式";
 Outcome program10(AppState& state, Ui& ui) {
   ui.clear_results();
   const std::string jpgg = ui.format_text();
+  if (ui.window_closed()) return Outcome::window_closed;
   if (jpgg.empty() || jpgg == format_prompt) {
     tanchaung(ui, 7);
     return Outcome::failed;
   }
 
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, /*clear=*/false);
-  if (!preamble) return Outcome::failed;
+  if (!preamble) return failed_or_closed(ui);
 
-  const std::size_t k = scan_names(*preamble, {false, {}, jpgg}, ui);
+  const std::size_t k = scan_names(*preamble, {.extension_part = jpgg}, ui);
+  if (ui.window_closed()) return Outcome::window_closed;
 
   if (k == 0) tanchaung(ui, 5);
   if (k == 0) return Outcome::failed;

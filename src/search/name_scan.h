@@ -13,9 +13,9 @@ namespace chazhao {
 struct NameScan {
   bool folder_names = false;  // dirnames instead of filenames
   // When not empty: the name's lower-case extension must equal one of these.
-  std::span<const std::string_view> extensions;
+  std::span<const std::string_view> extensions = {};
   // When not empty: the name's lower-case extension must contain this text.
-  std::string_view extension_part;
+  std::string_view extension_part = {};
 };
 
 // Appends the result path of every kept name of the in-scope records, in index order, to the

@@ -14,12 +14,12 @@ namespace chazhao {
 
 namespace {
 
-// What sets the eight name searches apart; the scan itself is one and the same.
+// What sets the eight name searches apart; the scan itself is one and the same. A row names
+// only where it differs from a search of all file names.
 struct NameSearch {
-  bool folder_names;                       // dirnames instead of filenames
-  std::span<const std::string_view> jpgg;  // empty: any name
-  bool plain_not_found;                    // "未找到内容" at (750, 500) instead of message 5
-  int warning_x;                           // where the coverage warning stands
+  NameScan scan = {};            // which names it keeps
+  bool plain_not_found = false;  // "未找到内容" at (750, 500) instead of message 5
+  int warning_x = dialog_x;      // where the coverage warning stands
 };
 
 constexpr std::array<std::string_view, 5> picture_extensions = {".jpg", ".png", ".gif", ".bmp",
@@ -31,44 +31,25 @@ constexpr std::array<std::string_view, 2> archive_extensions = {".rar", ".zip"};
 constexpr std::array<std::string_view, 2> document_extensions = {".docx", ".doc"};
 constexpr std::array<std::string_view, 1> spreadsheet_extensions = {".xlsx"};
 
-constexpr NameSearch folders{
-    .folder_names = true, .jpgg = {}, .plain_not_found = false, .warning_x = dialog_x};
-constexpr NameSearch files{
-    .folder_names = false, .jpgg = {}, .plain_not_found = false, .warning_x = dialog_x};
-constexpr NameSearch pictures{.folder_names = false,
-                              .jpgg = picture_extensions,
-                              .plain_not_found = false,
-                              .warning_x = dialog_x};
-constexpr NameSearch videos{.folder_names = false,
-                            .jpgg = video_extensions,
-                            .plain_not_found = false,
-                            .warning_x = video_dialog_x};
-constexpr NameSearch executables{.folder_names = false,
-                                 .jpgg = executable_extensions,
-                                 .plain_not_found = false,
-                                 .warning_x = dialog_x};
-constexpr NameSearch archives{.folder_names = false,
-                              .jpgg = archive_extensions,
-                              .plain_not_found = false,
-                              .warning_x = dialog_x};
-constexpr NameSearch documents{.folder_names = false,
-                               .jpgg = document_extensions,
-                               .plain_not_found = true,
-                               .warning_x = dialog_x};
-constexpr NameSearch spreadsheets{.folder_names = false,
-                                  .jpgg = spreadsheet_extensions,
-                                  .plain_not_found = true,
-                                  .warning_x = dialog_x};
+constexpr NameSearch folders{.scan = {.folder_names = true}};
+constexpr NameSearch files{};
+constexpr NameSearch pictures{.scan = {.extensions = picture_extensions}};
+constexpr NameSearch videos{.scan = {.extensions = video_extensions}, .warning_x = video_dialog_x};
+constexpr NameSearch executables{.scan = {.extensions = executable_extensions}};
+constexpr NameSearch archives{.scan = {.extensions = archive_extensions}};
+constexpr NameSearch documents{.scan = {.extensions = document_extensions},
+                               .plain_not_found = true};
+constexpr NameSearch spreadsheets{.scan = {.extensions = spreadsheet_extensions},
+                                  .plain_not_found = true};
 
 Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
   std::optional<Preamble> preamble = run_preamble(state, ui, search.warning_x);
-  if (!preamble) return Outcome::failed;
+  if (!preamble) return failed_or_closed(ui);
 
   // Results go to the area as they are found: nothing shows before the scan ends, since the
   // window handles no events meanwhile, and with none found nothing is appended.
-  const std::size_t k = scan_names(
-      *preamble,
-      {.folder_names = search.folder_names, .extensions = search.jpgg, .extension_part = {}}, ui);
+  const std::size_t k = scan_names(*preamble, search.scan, ui);
+  if (ui.window_closed()) return Outcome::window_closed;
 
   if (k == 0) {
     if (search.plain_not_found) {

@@ -44,6 +44,8 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
   }
 
   std::string words = ui.query_text();
+  // The read may take the index the state keeps.
+  if (ui.window_closed()) return std::nullopt;
   std::optional<LoadedIndex> loaded =
       read_index_reusing(path_from_text(index_file_name), state.kept_index);
   if (!loaded) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "index/kept_index.h"
+#include "ui/ui.h"  // Outcome
 
 namespace chazhao {
 
@@ -21,9 +22,5 @@ struct AppState {
   // The index read by the start-up report, kept for the first search (the companion only).
   KeptIndex kept_index;
 };
-
-// How a command ended: ran to its end, or stopped on one of its failure messages
-// (nothing ticked, no index, nothing found, ...). The companion turns it into its exit status.
-enum class Outcome { completed, failed };
 
 }  // namespace chazhao

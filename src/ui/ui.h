@@ -7,8 +7,27 @@
 
 namespace chazhao {
 
+// How a command ended: ran to its end, stopped on one of its failure messages (nothing
+// ticked, no index, nothing found, ...), or stopped because the window closed under it. The
+// companion turns it into its exit status.
+enum class Outcome { completed, failed, window_closed };
+
 // The window as the commands see it. The Tk window, the command-line companion and the
 // tests' recorder each implement it; the commands never see which one they talk to.
+//
+// A window that is closed, or that failed one call of the running command, is closed for the
+// rest of that command: every later call does nothing (reads give empty text), process_events
+// answers false and window_closed answers true. A command asks window_closed (or takes
+// process_events' answer) before each effect outside the window, such as removing or writing
+// a file, changing the application state or taking the kept index, and then returns
+// Outcome::window_closed; what it already did stays done.
+//
+// Why a question the commands ask, not a stop signal thrown from the failing call: the
+// commands keep their errors as values, so where a command can stop is written in it, the
+// core library never gets unwound by the window from inside a virtual call (its walkers and
+// readers run on threads of their own), and the companion and the recorder stay plain. The
+// price is a check before each such effect; the closed-window tests run the commands with a
+// window that closes at each of their calls in turn, and find a missing one.
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -42,8 +61,17 @@ class Ui {
   virtual void stop_progress() = 0;
 
   // Lets waiting window events run once (nested commands may run inside).
-  // False once the window has been closed: the running command then ends quietly.
+  // False once the window is closed: the running command then ends quietly.
   virtual bool process_events() = 0;
+
+  // True once the window is closed for the running command (see above).
+  virtual bool window_closed() const = 0;
 };
+
+// What a command reports where it stops short: window_closed when the window closed on the
+// way (its failure message, if any, then went nowhere), otherwise failed.
+inline Outcome failed_or_closed(const Ui& ui) {
+  return ui.window_closed() ? Outcome::window_closed : Outcome::failed;
+}
 
 }  // namespace chazhao

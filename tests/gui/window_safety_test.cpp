@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "index/index_file.h"
 #include "messages/messages.h"
+#include "platform/path_text.h"
 #include "window_fixture.h"
 
 namespace chazhao {
@@ -25,6 +28,17 @@ TEST_F(WindowFixture, TclErrorEndsOnlyTheCommandItHappenedIn) {
   answer_dialogs();
   eval(".refresh invoke");
   EXPECT_EQ(answered_dialog_texts(), Texts{std::string(wing[1])});
+}
+
+TEST_F(WindowFixture, AWindowVariableThatCannotBeReadEndsTheCommandBeforeItsEffects) {
+  // C: is ticked, D:'s variable is gone: the refresh cannot know the ticked drives, so it
+  // walks none, writes no index and shows nothing.
+  eval("set drive_vars(0) 1; unset drive_vars(1)");
+  answer_dialogs();
+  eval(".refresh invoke");
+  EXPECT_EQ(answered_dialog_texts(), Texts{});
+  EXPECT_FALSE(std::filesystem::exists(path_from_text(index_file_name)));
+  EXPECT_EQ(eval("winfo exists ."), "1");
 }
 
 TEST_F(WindowFixture, ErrorsReachingTheEventLoopShowNothing) {

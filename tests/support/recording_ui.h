@@ -37,22 +37,36 @@ class RecordingUi : public Ui {
   // Runs at each process_events call (a nested command, say); return false to close the window.
   std::function<bool()> on_process_events;
 
+  // The window closes at this call, counting calls of every kind from 1, as when one of its
+  // Tcl calls fails: that call and every later one do nothing. 0: it never closes so.
+  int close_at_call = 0;
+  int calls = 0;  // calls made so far, closed ones included
+  // Runs at the start of each call, before the call counts (to look at what the command has
+  // done outside the window by then).
+  std::function<void()> on_call;
+
   void show_dialog(std::string_view text, int x, int y) override;
   void clear_results() override;
   void append_text(std::string_view text) override;
   void append_link_lines(std::string_view lines) override;
   void append_path_link(std::string_view path) override;
-  std::string results_text() override { return results; }
-  std::string query_text() override { return query; }
-  std::string format_text() override { return format; }
-  std::string chosen_category() override { return category; }
-  std::vector<std::string> selected_drives() override { return ticked; }
+  std::string results_text() override;
+  std::string query_text() override;
+  std::string format_text() override;
+  std::string chosen_category() override;
+  std::vector<std::string> selected_drives() override;
   void set_progress_maximum(double maximum) override;
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override;
+  bool window_closed() const override { return closed_; }
 
   std::vector<std::string> dialog_texts() const;
+
+ private:
+  // Counts the call; false when the window is closed for it.
+  bool open_for_call();
+  bool closed_ = false;
 };
 
 // The one buffer that Ui::append_link_lines takes, from separate lines.

@@ -1,0 +1,139 @@
+// A window can close under a command at any of its calls, or refuse one (a Tcl call that
+// failed): from that call on, the command changes nothing outside the window. These run the
+// refresh and a content search once per call they make, with the window closing at that call.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "content_search_fixture.h"
+#include "index/commands.h"
+#include "office_files.h"
+#include "platform/file_io.h"
+#include "platform/path_text.h"
+#include "search/commands.h"
+
+namespace chazhao {
+
+// What a command can change outside the window: the files of the working directory (the index
+// file, temporary files of a refresh) and the application state.
+struct World {
+  std::map<std::string, std::string> files;  // name -> bytes
+  std::vector<std::string> panll;
+  bool index_kept = false;
+  bool operator==(const World&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const World& world) {
+  out << "files:";
+  for (const auto& [name, bytes] : world.files) out << " " << name << " (" << bytes.size() << ")";
+  out << "; panll:";
+  for (const auto& drive : world.panll) out << " " << drive;
+  return out << "; index kept: " << world.index_kept;
+}
+
+void PrintTo(Outcome outcome, std::ostream* out) {
+  constexpr const char* names[] = {"completed", "failed", "window_closed"};
+  *out << names[static_cast<int>(outcome)];
+}
+
+namespace testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClosedWindow : public ContentSearchTest {
+ protected:
+  World world() const {
+    World now;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      now.files[entry.path().filename().string()] = read_whole_file(entry.path());
+    }
+    now.panll = state.panll;
+    now.index_kept = state.kept_index.index.has_value();
+    return now;
+  }
+
+  // Runs the command once with a window that stays open, noting the world at each of its
+  // calls; then once for each call n, from the same start, with a window that closes at call
+  // n. The world must end as it stood when call n was made, and the command must say that
+  // the window closed, unless call n was its last.
+  void close_at_each_call(const std::function<void()>& start, Outcome (*command)(AppState&, Ui&)) {
+    start();
+    std::vector<World> at_call;
+    ui.on_call = [&] { at_call.push_back(world()); };
+    const Outcome open_outcome = command(state, ui);
+    const int calls = ui.calls;
+    ASSERT_GE(calls, 2);
+    ASSERT_NE(world(), at_call.front()) << "the command changes nothing: nothing to check";
+
+    for (int n = 1; n <= calls; ++n) {
+      start();
+      ui.close_at_call = n;
+      const Outcome outcome = command(state, ui);
+      EXPECT_EQ(world(), at_call[static_cast<std::size_t>(n - 1)]) << "closed at call " << n;
+      EXPECT_EQ(outcome, n < calls ? Outcome::window_closed : open_outcome)
+          << "closed at call " << n;
+    }
+  }
+
+  void put_documents() {
+    put("a.docx", docx_of("<w:p><w:r><w:t>hit one</w:t></w:r></w:p>"));
+    put("sub/b.docx", docx_of("<w:p><w:r><w:t>hit two</w:t></w:r></w:p>"));
+  }
+};
+
+TEST_F(ClosedWindow, RefreshChangesNothingOutsideTheWindowFromTheClosingCallOn) {
+  put_documents();
+  fs::create_directories(drive_folder().parent_path() / "drive-d");
+  fs::create_directory_symlink(drive_folder().parent_path() / "drive-d",
+                               drive_folder().parent_path() / "config/chazhao/drives/d:");
+  const std::string stale = std::string(temporary_file_prefix) + "4242-0-17-0";
+  close_at_each_call(
+      [&] {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        write_test_index({{"C:/", {}, {"former.txt"}}});
+        std::ofstream(stale, std::ios::binary) << "half an index";
+        fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        state = AppState{};
+        state.drives = {"C:/", "D:/"};
+        state.panll = {"Q:/"};
+        ui = RecordingUi{};
+        ui.ticked = {"C:/", "D:/"};
+      },
+      program1);
+}
+
+TEST_F(ClosedWindow, ContentSearchChangesNothingOutsideTheWindowFromTheClosingCallOn) {
+  put_documents();
+  write_test_index({{"C:/", {"sub"}, {"a.docx"}}, {"C:/sub", {}, {"b.docx"}}});
+  close_at_each_call(
+      [&] {
+        state = AppState{};
+        state.drives = {"C:/"};
+        state.panll = {"C:/"};
+        // Kept as the companion keeps the index its start-up report read.
+        state.kept_index.enabled = true;
+        state.kept_index.index = read_index(path_from_text(index_file_name));
+        ASSERT_TRUE(state.kept_index.index);
+        ui = RecordingUi{};
+        ui.ticked = {"C:/"};
+        ui.category = "5";  // document content
+        ui.query = "hit";
+      },
+      program0);
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace chazhao
+
+#endif  // _WIN32
