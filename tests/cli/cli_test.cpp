@@ -13,8 +13,8 @@
 
 #include "content/office_files.h"
 #include "index/index_file.h"
-#include "platform/scratch_folder.h"
 #include "support/address_limit.h"
+#include "support/drive_map.h"
 
 namespace chazhao {
 namespace {

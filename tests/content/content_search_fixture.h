@@ -1,68 +1,43 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "index/directory_record.h"
 #include "index/index_file.h"
+#include "support/drive_map.h"
 #include "support/recording_ui.h"
+#include "support/working_directory.h"
 #include "ui/app_state.h"
 
 namespace chazhao::testing {
 
-// A temporary drive C: (through the drive map under XDG_CONFIG_HOME) holding the files a test
-// writes, and a working directory for the index; C:/ is ticked and covered.
+// A temporary drive C: (through the drive map) holding the files a test writes, and a working
+// directory for the index; C:/ is ticked and covered. Where no test can point a drive at its
+// own folder (Windows), the tests skip.
 class ContentSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    if (const char* config = std::getenv("XDG_CONFIG_HOME")) previous_config_ = config;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "chazhao-content-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    drive_ = root_ / "drive-c";
-    std::filesystem::create_directories(drive_);
-    std::filesystem::create_directories(root_ / "work");
-    std::filesystem::create_directories(root_ / "config/chazhao/drives");
-    std::filesystem::create_directory_symlink(drive_, root_ / "config/chazhao/drives/c:");
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    std::filesystem::current_path(root_ / "work");
+    if (!drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
+    drives_.add('c', drive_);
     state.panll = {"C:/"};
     ui.ticked = {"C:/"};
   }
 
-  void TearDown() override {
-    std::filesystem::current_path(previous_dir_);
-    if (previous_config_) {
-      setenv("XDG_CONFIG_HOME", previous_config_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
   // Writes a file at a path relative to the drive's folder.
   void put(const std::string& relative, std::string_view bytes) {
-    const auto file = drive_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    trees_.file("drive-c/" + relative, bytes);
   }
 
   // The folder that stands for C:.
   const std::filesystem::path& drive_folder() const { return drive_; }
 
   void put_copy(const std::string& relative, const std::filesystem::path& source) {
-    std::filesystem::copy_file(source, drive_ / relative);
+    std::filesystem::copy_file(source, drive_ / native_path(relative));
   }
 
   static void write_test_index(const std::vector<DirectoryRecord>& records) {
@@ -74,10 +49,10 @@ class ContentSearchTest : public ::testing::Test {
   RecordingUi ui;
 
  private:
-  std::filesystem::path previous_dir_;
-  std::optional<std::string> previous_config_;
-  std::filesystem::path root_;
-  std::filesystem::path drive_;
+  ScratchFolder trees_;
+  std::filesystem::path drive_ = trees_.folder("drive-c");
+  DriveMap drives_;
+  WorkingDirectory working_directory_;
 };
 
 }  // namespace chazhao::testing
