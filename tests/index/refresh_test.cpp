@@ -18,7 +18,6 @@
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "support/address_limit.h"
-#include "support/child_process.h"
 #include "support/drive_map.h"
 #include "support/recording_ui.h"
 #include "support/scratch_folder.h"
