@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "content/office_files.h"
 #include "index/index_file.h"
+#include "platform/office/office_files.h"
 #include "support/address_limit.h"
 #include "support/drive_map.h"
 
