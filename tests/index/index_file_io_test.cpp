@@ -167,6 +167,7 @@ TEST(KeptIndex, ServesTheNextReadOnlyWhileTheFileIsUnchanged) {
   ScratchFolder folder;
   const fs::path file = folder.path / testing::native_path(index_file_name);
   ASSERT_TRUE(write_index(sample, file));
+  if (!identity_of(file)) GTEST_SKIP() << "files have no identity here: no read is kept";
 
   KeptIndex kept;
   kept.enabled = true;

@@ -7,6 +7,7 @@
 #include "index/index_file.h"
 #include "index/kept_index.h"
 #include "messages/messages.h"
+#include "platform/file_bytes.h"
 #include "support/environment.h"
 #include "support/recording_ui.h"
 #include "support/working_directory.h"
@@ -128,6 +129,9 @@ TEST(StartupReport, EarlyReadServesTheReportAndNothingAfterIt) {
   testing::use_utc_time_zone();
   WorkingDirectory cwd;
   make_entry(cwd, {std::string(index_file_name), Holds::index_of_drives, {"C:/"}});
+  if (!identity_of(testing::native_path(index_file_name))) {
+    GTEST_SKIP() << "files have no identity here: no read is kept";
+  }
   AppState state;  // keeping off, as in the window
   state.drives = {"C:/", "D:/"};
   auto early = read_index_early();

@@ -304,6 +304,13 @@ TEST(Walk, HelpersRacingForTheWorkFindTheSameRecordsAsOneWalker) {
 }
 
 TEST(Walk, PathsLongerThanTheSystemLimitAreWalked) {
+#ifdef _WIN32
+  // Wine keeps every path within the length its host allows.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "under Wine paths are held to the host's limit";
+  }
+#endif
   ScratchFolder tree(testing::memory_folder());
   constexpr int levels = 30;
   const auto name_at = [](int level) {
