@@ -118,6 +118,8 @@ TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
   ScratchFolder folder;
   EXPECT_FALSE(read_index(folder.path / "missing.pkl").has_value());
   EXPECT_FALSE(read_index(folder.path).has_value());  // a folder, not a file
+  EXPECT_EQ(read_index_or_fault(folder.path / "missing.pkl").fault, IndexFault::unreadable);
+  EXPECT_EQ(read_index_or_fault(folder.path).fault, IndexFault::unreadable);
   const fs::path cut = folder.path / "cut.pkl";
   const std::string whole = encode_index(sample);
   put_content(cut, whole.substr(0, whole.size() / 2));
