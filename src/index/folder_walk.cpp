@@ -144,9 +144,12 @@ class TreeWalk {
 
  private:
   // Lists the folder, adds its record and puts it on the path. False when the folder cannot
-  // be listed: it then leaves no trace.
+  // be listed: it then has no record, only its place among the unlisted folders.
   bool visit(OpenFolder folder, std::string_view path) {
-    if (!list_folder(folder, listing_)) return false;
+    if (!list_folder(folder, listing_)) {
+      unlisted(path, last_folder_error());
+      return false;
+    }
     std::size_t folder_count = 0;
     std::size_t bytes = packed_size(path);
     for (const auto& entry : listing_.entries) {
@@ -187,17 +190,20 @@ class TreeWalk {
     }
     const std::string_view name = pending_[top.next++];
     if (!top.folder.is_open() && !reopen_top()) {
+      // reopen_top noted why.
       // Cannot get back into this folder: its remaining sub-folders are out of reach.
       stack_.back().next = stack_.back().pending_end;
       return;
     }
     FolderOnPath& parent = stack_.back();
     auto opened = open_folder_inside(parent.folder, name);
+    const std::error_code error = opened ? std::error_code() : last_folder_error();
     const FolderIdentity parent_identity = parent.identity;
     child_path(parent.path, name);
     // Once its last sub-folder is open the parent's descriptor is no longer needed.
     if (parent.next == parent.pending_end && stack_.size() > 1) close_descriptor(parent);
-    if (!opened || !may_enter(*opened, parent_identity, stack_.size())) return;
+    if (!opened) return unlisted(path_, error);
+    if (!may_enter(*opened, parent_identity, stack_.size())) return;
     visit(std::move(*opened), path_);
   }
 
@@ -209,11 +215,16 @@ class TreeWalk {
       if (on_path.next == on_path.pending_end || !on_path.folder.is_open()) continue;
       const std::string_view name = pending_[--on_path.pending_end];
       auto opened = open_folder_inside(on_path.folder, name);
+      const std::error_code error = opened ? std::error_code() : last_folder_error();
       child_path(on_path.path, name);
       if (level > 0 && level + 1 < stack_.size() && on_path.next == on_path.pending_end) {
         close_descriptor(on_path);
       }
-      if (!opened || !may_enter(*opened, on_path.identity, level + 1)) return true;
+      if (!opened) {
+        unlisted(path_, error);
+        return true;
+      }
+      if (!may_enter(*opened, on_path.identity, level + 1)) return true;
       SubtreeTask task{std::move(*opened), path_, {}};
       task.ancestors.reserve(inherited_.size() + level + 1);
       task.ancestors = inherited_;
@@ -222,6 +233,10 @@ class TreeWalk {
       return true;
     }
     return false;
+  }
+
+  void unlisted(std::string_view path, std::error_code error) {
+    out_.unlisted.push_back({std::string(path), error});
   }
 
   // The path of the sub-folder `name` of the folder at `parent`, into path_: the root's own
@@ -280,8 +295,15 @@ class TreeWalk {
     const OpenFolder* base = &stack_[from].folder;
     for (std::size_t level = from + 1; level <= top; ++level) {
       auto next = open_folder_inside(*base, sub_folder_name(level));
+      if (!next) {
+        unlisted(stack_[top].path, last_folder_error());
+        return false;
+      }
       // A folder replaced while the walk was away is not the one it was walking.
-      if (!next || next->identity != stack_[level].identity) return false;
+      if (next->identity != stack_[level].identity) {
+        unlisted(stack_[top].path, std::make_error_code(std::errc::no_such_file_or_directory));
+        return false;
+      }
       FolderOnPath& on_path = stack_[level];
       if (level == top || on_path.next < on_path.pending_end) {
         keep_open(level, std::move(*next));
@@ -358,7 +380,10 @@ bool walk_folder_tree(const std::filesystem::path& folder, std::string_view driv
   std::vector<PackedRecords> found(walkers);
   try {
     auto root = open_folder(folder);
-    if (!root) return true;  // a drive whose root cannot be listed adds nothing
+    if (!root) {  // a drive whose root cannot be listed adds no record
+      directories.unlisted.push_back({std::string(drive_root), last_folder_error()});
+      return true;
+    }
     shared.tasks.push_back({std::move(*root), std::string(drive_root), {}});
     Helpers helpers;
     helpers.threads.reserve(walkers - 1);

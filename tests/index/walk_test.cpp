@@ -142,7 +142,8 @@ TEST(Walk, NamesThatAreNotUtf8OrHoldABackslashKeepTheirOwnRecords) {
 #endif
 }
 
-TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
+// The folder has no record, only its place among the unlisted folders with the reason.
+TEST(Walk, FolderThatCannotBeListedIsUnlistedWithItsReasonAndTheWalkGoesOn) {
 #ifdef _WIN32
   GTEST_SKIP() << "the check drops root in a forked child";
 #else
@@ -164,6 +165,12 @@ TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
           std::find(names.begin(), names.end(), "locked") == names.end()) {
         return false;
       }
+      PackedRecords packed;
+      const std::atomic<bool> stop{false};
+      if (!walk_folder_tree(tree.path, "C:/", false, {walkers, 64}, packed, stop)) return false;
+      const std::vector<UnlistedFolder> unlisted = {
+          {"C:/locked", std::make_error_code(std::errc::permission_denied)}};
+      if (packed.unlisted != unlisted) return false;
     }
     return true;
   });
@@ -352,6 +359,17 @@ TEST(Walk, BindMountLoopIsListedButNotWalkedAgain) {
   if (status == testing::child_cannot_run) GTEST_SKIP() << "no bind mounts here";
   EXPECT_EQ(status, 0);
 #endif
+}
+
+TEST(Walk, RootThatCannotBeOpenedIsUnlistedAndAddsNoRecord) {
+  ScratchFolder tree;
+  PackedRecords records;
+  const std::atomic<bool> stop{false};
+  EXPECT_TRUE(walk_folder_tree(tree.path / "missing", "D:/", false, {1, 64}, records, stop));
+  EXPECT_TRUE(records.records.empty());
+  ASSERT_EQ(records.unlisted.size(), 1u);
+  EXPECT_EQ(records.unlisted[0].path, "D:/");
+  EXPECT_EQ(records.unlisted[0].error, std::errc::no_such_file_or_directory);
 }
 
 TEST(Walk, StopsEarlyOnceAsked) {
