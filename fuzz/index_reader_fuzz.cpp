@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the index reader. Whatever it accepts must be a well-formed index
 // whose texts lie inside the input, and writing it again must give a stream it accepts too.
 // Whatever the writer-layout reader takes, the general reader must take and read the same;
-// and it must read the same with a second thread starting halfway as with one.
+// and it must read the same with a second thread starting halfway as with one. A refused stream
+// carries the general reader's reason whichever reader tried it first, and only a refused one
+// carries a reason.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,13 +16,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<char> bytes(reinterpret_cast<const char*>(data),
                           reinterpret_cast<const char*>(data) + size);
+  chazhao::IndexFault general_fault = chazhao::IndexFault::none;
   {
     chazhao::LoadedIndex fast;
     fast.bytes = chazhao::file_bytes_of(bytes);
     chazhao::LoadedIndex general;
     general.bytes = fast.bytes;
+    general_fault = chazhao::read_any_layout_or_fault(general);
     if (chazhao::read_writer_layout(fast)) {
-      if (!chazhao::read_any_layout(general)) std::abort();
+      if (general_fault != chazhao::IndexFault::none) std::abort();
       if (fast.record_count() != general.record_count() || fast.names != general.names)
         std::abort();
       if (fast.slots != general.slots) std::abort();
@@ -35,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (chazhao::read_writer_layout(two, size / 2).read != read_by_one) std::abort();
     if (one.names != two.names || one.slots != two.slots) std::abort();
   }
-  const auto index = chazhao::parse_index(std::move(bytes));
+  const auto parse = chazhao::parse_index_or_fault(chazhao::file_bytes_of(std::move(bytes)));
+  if (parse.fault != general_fault ||
+      parse.index.has_value() != (parse.fault == chazhao::IndexFault::none))
+    std::abort();
+  const auto& index = parse.index;
   if (!index) return 0;
 
   const char* begin = index->bytes.data();

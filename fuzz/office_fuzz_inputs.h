@@ -1,7 +1,7 @@
 #pragma once
 
 // What the document and workbook fuzz targets do with one input; the corpus replay test in
-// tests/content runs the same on every committed seed.
+// tests/platform/office runs the same on every committed seed.
 //
 // An input goes to the reader twice: as a whole package, and wrapped as one part of a small
 // valid package. Mutated zip bytes mostly fail their CRC check, so the wrapped form is what lets

@@ -16,7 +16,8 @@ const std::array<CliCommand, 5> commands = {{
      .summary = "Build the index of the --drive drives anew (as 刷新目录).",
      .run = program1,
      .silent_failure = "cannot write the index file 盘目录.pkl",
-     .reads_index = false},
+     .reads_index = false,
+     .takes_show_unlisted = true},
     {.name = "report",
      .summary = "Report the index files of the working directory (as at start-up).",
      .run = startup_report},
@@ -40,6 +41,10 @@ const std::array<CliCommand, 5> commands = {{
 }};
 
 }  // namespace
+
+std::string unlisted_folder_line(const UnlistedFolder& folder) {
+  return "chazhao-cli: could not list " + folder.path + ": " + folder.error.message();
+}
 
 std::span<const CliCommand> cli_commands() {
   return commands;

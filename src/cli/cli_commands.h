@@ -24,7 +24,13 @@ struct CliCommand {
   // the companion says it on standard error with the reason.
   std::string_view silent_failure = {};
   bool reads_index = true;  // reads the index file the start-up report read
+  // --show-unlisted: after the command, one line on standard error for each folder it could
+  // not open or list, with the reason.
+  bool takes_show_unlisted = false;
 };
+
+// The line --show-unlisted prints for one folder.
+std::string unlisted_folder_line(const UnlistedFolder& folder);
 
 std::span<const CliCommand> cli_commands();
 

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   app.add_option("-q,--query", query_before, "The query text (default: 输入查找内容).");
   app.add_option("-f,--format", format_before, "The format text (default: 输入查找格式).");
   std::optional<std::string> category;
+  bool show_unlisted = false;
 
   std::vector<std::pair<CLI::App*, const CliCommand*>> subcommands;
   for (const CliCommand& command : cli_commands()) {
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
     }
     if (command.takes_format) {
       sub->add_option("-f,--format", format, "The format text (default: 输入查找格式).");
+    }
+    if (command.takes_show_unlisted) {
+      sub->add_flag("--show-unlisted", show_unlisted,
+                    "Afterwards, one line on standard error for each folder that could not be "
+                    "opened or listed, with the reason (the window shows none).");
     }
     subcommands.emplace_back(sub, &command);
   }
@@ -167,6 +173,11 @@ int main(int argc, char** argv) {
     errno = 0;
     const Outcome outcome = chosen->run(state, ui);
     const int error = errno;
+    if (show_unlisted) {
+      for (const auto& folder : state.unlisted_folders) {
+        ui.write_error_line(unlisted_folder_line(folder));
+      }
+    }
     if (outcome == Outcome::failed && !chosen->silent_failure.empty() && ui.dialogs_shown == 0) {
       std::string line = "chazhao-cli: " + std::string(chosen->silent_failure);
       if (error != 0) line += std::string(": ") + std::strerror(error);

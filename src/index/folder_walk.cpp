@@ -25,6 +25,12 @@ constexpr auto stop_poll_interval = std::chrono::milliseconds(5);
 // After finding nothing to give away, a walker walks this many folders before it looks again.
 constexpr std::size_t quiet_steps_after_nothing_to_give = 256;
 
+// Why the folder call just made failed; never "no error", whatever the system left.
+std::error_code failure_reason() {
+  const std::error_code error = last_folder_error();
+  return error ? error : std::make_error_code(std::errc::io_error);
+}
+
 // A sub-folder handed from one walker to another, already opened and checked as the walk
 // itself checks a folder before entering it.
 struct SubtreeTask {
@@ -144,9 +150,12 @@ class TreeWalk {
 
  private:
   // Lists the folder, adds its record and puts it on the path. False when the folder cannot
-  // be listed: it then leaves no trace.
+  // be listed: it then has no record, only its place among the unlisted folders.
   bool visit(OpenFolder folder, std::string_view path) {
-    if (!list_folder(folder, listing_)) return false;
+    if (!list_folder(folder, listing_)) {
+      unlisted(path, failure_reason());
+      return false;
+    }
     std::size_t folder_count = 0;
     std::size_t bytes = packed_size(path);
     for (const auto& entry : listing_.entries) {
@@ -186,18 +195,27 @@ class TreeWalk {
       return;
     }
     const std::string_view name = pending_[top.next++];
-    if (!top.folder.is_open() && !reopen_top()) {
-      // Cannot get back into this folder: its remaining sub-folders are out of reach.
-      stack_.back().next = stack_.back().pending_end;
-      return;
+    if (!top.folder.is_open()) {
+      if (const std::error_code error = reopen_top()) {
+        // Cannot get back into this folder: its remaining sub-folders are out of reach.
+        FolderOnPath& lost = stack_.back();
+        for (std::size_t i = lost.next - 1; i < lost.pending_end; ++i) {
+          child_path(lost.path, pending_[i]);
+          unlisted(path_, error);
+        }
+        lost.next = lost.pending_end;
+        return;
+      }
     }
     FolderOnPath& parent = stack_.back();
     auto opened = open_folder_inside(parent.folder, name);
+    const std::error_code error = opened ? std::error_code() : failure_reason();
     const FolderIdentity parent_identity = parent.identity;
     child_path(parent.path, name);
     // Once its last sub-folder is open the parent's descriptor is no longer needed.
     if (parent.next == parent.pending_end && stack_.size() > 1) close_descriptor(parent);
-    if (!opened || !may_enter(*opened, parent_identity, stack_.size())) return;
+    if (!opened) return unlisted(path_, error);
+    if (!may_enter(*opened, parent_identity, stack_.size())) return;
     visit(std::move(*opened), path_);
   }
 
@@ -209,11 +227,16 @@ class TreeWalk {
       if (on_path.next == on_path.pending_end || !on_path.folder.is_open()) continue;
       const std::string_view name = pending_[--on_path.pending_end];
       auto opened = open_folder_inside(on_path.folder, name);
+      const std::error_code error = opened ? std::error_code() : failure_reason();
       child_path(on_path.path, name);
       if (level > 0 && level + 1 < stack_.size() && on_path.next == on_path.pending_end) {
         close_descriptor(on_path);
       }
-      if (!opened || !may_enter(*opened, on_path.identity, level + 1)) return true;
+      if (!opened) {
+        unlisted(path_, error);
+        return true;
+      }
+      if (!may_enter(*opened, on_path.identity, level + 1)) return true;
       SubtreeTask task{std::move(*opened), path_, {}};
       task.ancestors.reserve(inherited_.size() + level + 1);
       task.ancestors = inherited_;
@@ -222,6 +245,10 @@ class TreeWalk {
       return true;
     }
     return false;
+  }
+
+  void unlisted(std::string_view path, std::error_code error) {
+    out_.unlisted.push_back({std::string(path), error});
   }
 
   // The path of the sub-folder `name` of the folder at `parent`, into path_: the root's own
@@ -271,8 +298,8 @@ class TreeWalk {
 
   // Opens the top folder again, by name from its nearest open ancestor (the first folder is
   // always open). The folders passed on the way that still have sub-folders to walk are kept
-  // open, so climbing back up reopens rarely.
-  bool reopen_top() {
+  // open, so climbing back up reopens rarely. The reason when it cannot, else none.
+  std::error_code reopen_top() {
     const std::size_t top = stack_.size() - 1;
     std::size_t from = top;
     while (from > 0 && !stack_[from].folder.is_open()) --from;
@@ -280,8 +307,11 @@ class TreeWalk {
     const OpenFolder* base = &stack_[from].folder;
     for (std::size_t level = from + 1; level <= top; ++level) {
       auto next = open_folder_inside(*base, sub_folder_name(level));
+      if (!next) return failure_reason();
       // A folder replaced while the walk was away is not the one it was walking.
-      if (!next || next->identity != stack_[level].identity) return false;
+      if (next->identity != stack_[level].identity) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+      }
       FolderOnPath& on_path = stack_[level];
       if (level == top || on_path.next < on_path.pending_end) {
         keep_open(level, std::move(*next));
@@ -291,7 +321,7 @@ class TreeWalk {
         base = &*passing;
       }
     }
-    return true;
+    return {};
   }
 
   // The name under which the folder at `level` was entered from the one above it.
@@ -358,7 +388,10 @@ bool walk_folder_tree(const std::filesystem::path& folder, std::string_view driv
   std::vector<PackedRecords> found(walkers);
   try {
     auto root = open_folder(folder);
-    if (!root) return true;  // a drive whose root cannot be listed adds nothing
+    if (!root) {  // a drive whose root cannot be listed adds no record
+      directories.unlisted.push_back({std::string(drive_root), failure_reason()});
+      return true;
+    }
     shared.tasks.push_back({std::move(*root), std::string(drive_root), {}});
     Helpers helpers;
     helpers.threads.reserve(walkers - 1);

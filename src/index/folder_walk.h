@@ -20,13 +20,13 @@ struct WalkPlan {
 WalkPlan walk_plan(std::size_t drives);
 
 // The walk of a real folder standing for `drive_root` (C:/): top-down from the root, one record
-// per folder visited. Folders that cannot be listed are left out with everything beneath
-// them. Links to folders are listed but not entered; a folder that is already an ancestor on
-// its own path (a bind mount loop) is listed but not walked again. With
-// `skip_pseudo_file_systems` the roots of kernel pseudo file systems are listed but not
-// entered. The walkers share the tree's sub-folders between them; which of them walks a
-// folder changes the order of the records, never a record. Ends early once `stop` is set.
-// Records are added to `directories`. False when memory ran out: the records are then
+// per folder visited. Folders that cannot be opened or listed are left out with everything
+// beneath them, and added to directories.unlisted with the system's reason. Links to folders are
+// listed but not entered; a folder that is already an ancestor on its own path (a bind mount loop)
+// is listed but not walked again. With `skip_pseudo_file_systems` the roots of kernel pseudo file
+// systems are listed but not entered. The walkers share the tree's sub-folders between them; which
+// of them walks a folder changes the order of the records, never a record. Ends early once `stop`
+// is set. Records are added to `directories`. False when memory ran out: the records are then
 // incomplete, and every walker has stopped.
 bool walk_folder_tree(const std::filesystem::path& folder, std::string_view drive_root,
                       bool skip_pseudo_file_systems, const WalkPlan& plan,

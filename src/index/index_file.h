@@ -76,13 +76,43 @@ struct LoadedIndex {
 // The exact byte stream of the index for records already in order.
 std::string encode_index(std::span<const DirectoryRecord> records);
 
+// Why a file is no index: the first rule of the format its stream broke, as the reader met it.
+// Nothing shows it to the user (any such file is simply "no index"); it is there for the
+// tests, the fuzz target and whoever looks at a damaged file.
+enum class IndexFault : std::uint8_t {
+  none,                   // an index
+  unreadable,             // the file is missing, or could not be read whole
+  wrong_version,          // the stream does not begin with the version code and number
+  unknown_code,           // a code the format does not have
+  past_the_end,           // a length, a number or a code's bytes run past the end of the file
+  not_extended_utf8,      // a text that is not extended UTF-8
+  fetch_never_stored,     // a memo fetch of a number no store has given yet
+  too_few_values,         // a code takes more values than stand above the topmost mark
+  no_open_mark,           // append-many with no mark open
+  append_to_non_list,     // an append whose target is not a list
+  no_stop_code,           // the bytes end before the stop code
+  mark_open_at_stop,      // a mark still open at the stop code
+  not_one_list_at_stop,   // at the stop code, anything but one list is left
+  not_a_list_of_records,  // the list left is not of records of a text and two lists of texts
+  list_in_two_places,     // one list named twice: by two records, or as both lists of one
+};
+
+// An index, or why the bytes are none.
+struct IndexParse {
+  std::optional<LoadedIndex> index;
+  IndexFault fault = IndexFault::none;  // none exactly when `index` holds one
+};
+
 // Parses a whole file's bytes; nullopt for any malformed stream (no partial index). Throws
 // std::bad_alloc only when memory runs out.
 std::optional<LoadedIndex> parse_index(FileBytes bytes);
 std::optional<LoadedIndex> parse_index(std::vector<char> bytes);
+// The same, saying which rule a refused stream broke.
+IndexParse parse_index_or_fault(FileBytes bytes);
 
 // Reads one file whole and parses it; nullopt when missing, unopenable or malformed.
 std::optional<LoadedIndex> read_index(const std::filesystem::path& file);
+IndexParse read_index_or_fault(const std::filesystem::path& file);
 
 // Writes the records to `file`, replacing it only once the new content is safely on disk.
 // False when it could not be written; the former file is then untouched.

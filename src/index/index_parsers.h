@@ -8,8 +8,11 @@ namespace chazhao {
 // fill its names and slots; what they lay out for one stream is the same.
 
 // Any stream the codes allow, run as the stack machine the format defines. False for every
-// malformed stream.
-bool read_any_layout(LoadedIndex& index);
+// malformed stream; the _or_fault form says which rule it broke (IndexFault::none when read).
+IndexFault read_any_layout_or_fault(LoadedIndex& index);
+inline bool read_any_layout(LoadedIndex& index) {
+  return read_any_layout_or_fault(index) == IndexFault::none;
+}
 
 // Only the layout this program's writer produces (records appended to the index list one by
 // one or in runs, each record a text and two fresh lists of texts), in one pass without a

@@ -6,21 +6,37 @@
 
 namespace chazhao {
 
-std::optional<LoadedIndex> parse_index(FileBytes bytes) {
+IndexParse parse_index_or_fault(FileBytes bytes) {
+  IndexParse parse;
   LoadedIndex index;
   index.bytes = std::move(bytes);
-  if (read_writer_layout(index) || read_any_layout(index)) return index;
-  return std::nullopt;
+  // The fast reader settles no refusal of its own: what it does not take, the general reader
+  // reads or refuses, and says why.
+  if (read_writer_layout(index)) {
+    parse.index = std::move(index);
+    return parse;
+  }
+  parse.fault = read_any_layout_or_fault(index);
+  if (parse.fault == IndexFault::none) parse.index = std::move(index);
+  return parse;
+}
+
+std::optional<LoadedIndex> parse_index(FileBytes bytes) {
+  return parse_index_or_fault(std::move(bytes)).index;
 }
 
 std::optional<LoadedIndex> parse_index(std::vector<char> bytes) {
   return parse_index(file_bytes_of(std::move(bytes)));
 }
 
-std::optional<LoadedIndex> read_index(const std::filesystem::path& file) {
+IndexParse read_index_or_fault(const std::filesystem::path& file) {
   auto bytes = load_whole_file(file);
-  if (!bytes) return std::nullopt;
-  return parse_index(std::move(*bytes));
+  if (!bytes) return {std::nullopt, IndexFault::unreadable};
+  return parse_index_or_fault(std::move(*bytes));
+}
+
+std::optional<LoadedIndex> read_index(const std::filesystem::path& file) {
+  return read_index_or_fault(file).index;
 }
 
 }  // namespace chazhao

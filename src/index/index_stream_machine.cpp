@@ -83,7 +83,16 @@ struct Parser {
   std::vector<RecordEntry> records;
   std::vector<Value> pool;  // list elements, in runs
   std::vector<Run> runs;
+
+  IndexFault fault = IndexFault::none;  // the rule broken, once the run has stopped on one
 };
+
+// Every refusal goes through here: the reason is one byte set where the rule breaks, so the
+// codes that are kept pay nothing for it.
+bool refuse(Parser& p, IndexFault fault) {
+  p.fault = fault;
+  return false;
+}
 
 bool read_le(Parser& p, int width, std::uint64_t& value) {
   if (p.size - p.pos < static_cast<std::size_t>(width)) return false;
@@ -112,9 +121,11 @@ void append_to_list(Parser& p, std::size_t list, const Value* first, std::size_t
 bool push_text(Parser& p) {
   const std::size_t code_pos = p.pos - 1;
   std::uint64_t length = 0;
-  if (!read_le(p, length_width(p.bytes[code_pos]), length) || length > p.size - p.pos) return false;
+  if (!read_le(p, length_width(p.bytes[code_pos]), length) || length > p.size - p.pos) {
+    return refuse(p, IndexFault::past_the_end);
+  }
   const std::string_view text(reinterpret_cast<const char*>(p.bytes + p.pos), length);
-  if (!is_extended_utf8(text)) return false;
+  if (!is_extended_utf8(text)) return refuse(p, IndexFault::not_extended_utf8);
   p.stack.push_back(make_value(Kind::text, code_pos));
   p.pos += static_cast<std::size_t>(length);
   return true;
@@ -122,12 +133,14 @@ bool push_text(Parser& p) {
 
 bool push_memo(Parser& p, int index_width) {
   std::uint64_t index = 0;
-  if (!read_le(p, index_width, index) || index >= p.memo.size()) return false;
+  if (!read_le(p, index_width, index)) return refuse(p, IndexFault::past_the_end);
+  if (index >= p.memo.size()) return refuse(p, IndexFault::fetch_never_stored);
   p.stack.push_back(p.memo[index]);
   return true;
 }
 
-// Runs the codes up to the stop byte. False for anything the table does not allow.
+// Runs the codes up to the stop byte. False for anything the table does not allow, with the
+// rule broken in p.fault.
 bool run_codes(Parser& p) {
   while (p.pos < p.size) {
     const unsigned char op = p.bytes[p.pos++];
@@ -135,7 +148,9 @@ bool run_codes(Parser& p) {
       case code::frame: {
         // Frame lengths carry no meaning for the reader beyond having to fit in the file.
         std::uint64_t length = 0;
-        if (!read_le(p, 8, length) || length > p.size - p.pos) return false;
+        if (!read_le(p, 8, length) || length > p.size - p.pos) {
+          return refuse(p, IndexFault::past_the_end);
+        }
         break;
       }
       case code::empty_list:
@@ -143,31 +158,34 @@ bool run_codes(Parser& p) {
         p.lists.push_back({});
         break;
       case code::memo_store:
-        if (p.stack.size() <= fence(p)) return false;
+        if (p.stack.size() <= fence(p)) return refuse(p, IndexFault::too_few_values);
         p.memo.push_back(p.stack.back());
         break;
       case code::mark:
         p.marks.push_back(p.stack.size());
         break;
       case code::append_many: {
-        if (p.marks.empty()) return false;
+        if (p.marks.empty()) return refuse(p, IndexFault::no_open_mark);
         const std::size_t mark = p.marks.back();
         p.marks.pop_back();
-        if (mark <= fence(p) || p.stack[mark - 1].what() != Kind::list) return false;
+        if (mark <= fence(p)) return refuse(p, IndexFault::too_few_values);
+        if (p.stack[mark - 1].what() != Kind::list) {
+          return refuse(p, IndexFault::append_to_non_list);
+        }
         append_to_list(p, p.stack[mark - 1].number(), p.stack.data() + mark, p.stack.size() - mark);
         p.stack.resize(mark);
         break;
       }
       case code::append_one: {
-        if (p.stack.size() < fence(p) + 2) return false;
+        if (p.stack.size() < fence(p) + 2) return refuse(p, IndexFault::too_few_values);
         const Value& list = p.stack[p.stack.size() - 2];
-        if (list.what() != Kind::list) return false;
+        if (list.what() != Kind::list) return refuse(p, IndexFault::append_to_non_list);
         append_to_list(p, list.number(), &p.stack.back(), 1);
         p.stack.pop_back();
         break;
       }
       case code::triple: {
-        if (p.stack.size() < fence(p) + 3) return false;
+        if (p.stack.size() < fence(p) + 3) return refuse(p, IndexFault::too_few_values);
         const std::size_t first = p.stack.size() - 3;
         p.records.push_back({p.stack[first], p.stack[first + 1], p.stack[first + 2]});
         p.stack.resize(first);
@@ -188,10 +206,10 @@ bool run_codes(Parser& p) {
       case code::stop:
         return true;
       default:
-        return false;
+        return refuse(p, IndexFault::unknown_code);
     }
   }
-  return false;  // no stop byte
+  return refuse(p, IndexFault::no_stop_code);
 }
 
 // Visits the elements of a list in order; stops early when `visit` returns false.
@@ -215,8 +233,11 @@ bool all_ascii(std::string_view text) {
 // and lays it out in `index`. A list may stand in one place only: no writer that walks
 // folders shares one, and a list named by many records would multiply the work of every
 // search. Nothing here recurses, so a list that holds itself is simply of the wrong shape.
-bool build_index(const Parser& p, LoadedIndex& index) {
-  if (!p.marks.empty() || p.stack.size() != 1 || p.stack[0].what() != Kind::list) return false;
+IndexFault build_index(const Parser& p, LoadedIndex& index) {
+  if (!p.marks.empty()) return IndexFault::mark_open_at_stop;
+  if (p.stack.size() != 1 || p.stack[0].what() != Kind::list) {
+    return IndexFault::not_one_list_at_stop;
+  }
   const std::size_t top = p.stack[0].number();
   const char* bytes = index.bytes.data();
   const auto ref_of = [bytes](const Value& text) {
@@ -225,19 +246,25 @@ bool build_index(const Parser& p, LoadedIndex& index) {
 
   std::vector<bool> laid_out(p.lists.size(), false);
   laid_out[top] = true;
+  IndexFault fault = IndexFault::none;
+  const auto refuse_as = [&fault](IndexFault why) {
+    fault = why;
+    return false;
+  };
   const auto lay_out_names = [&](const Value& list) {
-    if (list.what() != Kind::list || laid_out[list.number()]) return false;
+    if (list.what() != Kind::list) return refuse_as(IndexFault::not_a_list_of_records);
+    if (laid_out[list.number()]) return refuse_as(IndexFault::list_in_two_places);
     laid_out[list.number()] = true;
     return for_each_element(p, list.number(), [&](const Value& name) {
-      if (name.what() != Kind::text) return false;
+      if (name.what() != Kind::text) return refuse_as(IndexFault::not_a_list_of_records);
       index.names.push_back(ref_of(name));
       return true;
     });
   };
-  return for_each_element(p, top, [&](const Value& element) {
-    if (element.what() != Kind::record) return false;
+  const bool built = for_each_element(p, top, [&](const Value& element) {
+    if (element.what() != Kind::record) return refuse_as(IndexFault::not_a_list_of_records);
     const RecordEntry& record = p.records[element.number()];
-    if (record.dirpath.what() != Kind::text) return false;
+    if (record.dirpath.what() != Kind::text) return refuse_as(IndexFault::not_a_list_of_records);
     const std::string_view dirpath = text_of(bytes, record.dirpath);
     RecordSlots slots{static_cast<std::uint64_t>(dirpath.data() - bytes), dirpath.size(),
                       index.names.size(), 0, 0};
@@ -248,24 +275,28 @@ bool build_index(const Parser& p, LoadedIndex& index) {
     index.slots.push_back(slots);
     return true;
   });
+  return built ? IndexFault::none : fault;
 }
 
 }  // namespace
 
-bool read_any_layout(LoadedIndex& index) {
+IndexFault read_any_layout_or_fault(LoadedIndex& index) {
   Parser p;
   p.bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
   p.size = index.bytes.size();
-  if (p.size < 2 || p.bytes[0] != code::version || p.bytes[1] != code::version_number) return false;
+  if (p.size < 2 || p.bytes[0] != code::version || p.bytes[1] != code::version_number) {
+    return IndexFault::wrong_version;
+  }
   p.pos = 2;
   // The tables grow with what the stream has shown, never from the file's size: a huge
   // damaged file is refused at its first wrong code and costs nothing.
   index.names.clear();
   index.slots.clear();
-  if (run_codes(p) && build_index(p, index)) return true;
+  const IndexFault fault = run_codes(p) ? build_index(p, index) : p.fault;
+  if (fault == IndexFault::none) return fault;
   index.names.clear();
   index.slots.clear();
-  return false;
+  return fault;
 }
 
 }  // namespace chazhao

@@ -118,6 +118,8 @@ char* add_record(PackedRecords& records, std::size_t bytes, std::uint32_t dirnam
 
 void merge_into(PackedRecords& into, PackedRecords&& from) {
   into.records.insert(into.records.end(), from.records.begin(), from.records.end());
+  into.unlisted.insert(into.unlisted.end(), std::make_move_iterator(from.unlisted.begin()),
+                       std::make_move_iterator(from.unlisted.end()));
   into.blocks.reserve(into.blocks.size() + from.blocks.size());
   for (auto& block : from.blocks) into.blocks.push_back(std::move(block));
   // Whichever free end is larger is kept for what comes next.
@@ -147,6 +149,8 @@ PackedRecords pack(std::span<const DirectoryRecord> records) {
 
 void sort_records(PackedRecords& records) {
   std::sort(records.records.begin(), records.records.end(), packed_less);
+  std::sort(records.unlisted.begin(), records.unlisted.end(),
+            [](const UnlistedFolder& a, const UnlistedFolder& b) { return a.path < b.path; });
 }
 
 }  // namespace chazhao

@@ -5,7 +5,9 @@
 #include <iterator>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "index/directory_record.h"
@@ -23,8 +25,17 @@ struct PackedRecord {
   std::uint32_t filename_count = 0;
 };
 
+// A folder the walk could not open or list, by the path its record would have had, and the
+// system's reason. It has no record, and nothing beneath it is walked.
+struct UnlistedFolder {
+  std::string path;
+  std::error_code error;
+  bool operator==(const UnlistedFolder&) const = default;
+};
+
 struct PackedRecords {
   std::vector<PackedRecord> records;
+  std::vector<UnlistedFolder> unlisted;  // not part of the index: the window shows none
   std::vector<std::unique_ptr<char[]>> blocks;
   char* free_begin = nullptr;  // the unused end of the newest block
   std::size_t free_size = 0;
@@ -86,7 +97,7 @@ void merge_into(PackedRecords& into, PackedRecords&& from);
 PackedRecords pack(std::span<const DirectoryRecord> records);
 
 // Sorted as sort_records sorts DirectoryRecords: by dirpath as UTF-8 bytes, then dirnames,
-// then filenames.
+// then filenames; the unlisted folders by path, so that no walker's timing shows.
 void sort_records(PackedRecords& records);
 
 }  // namespace chazhao

@@ -102,6 +102,7 @@ Outcome program1(AppState& state, Ui& ui) {
     directories = workers.take_all();
   }
   sort_records(directories);
+  state.unlisted_folders = std::move(directories.unlisted);
   if (!write_index(directories, index_path)) {
     return Outcome::failed;
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace chazhao {
@@ -77,6 +78,10 @@ std::optional<OpenFolder> open_folder_inside(const OpenFolder& parent, std::stri
 // them. False when the folder cannot be listed, at the start or part-way: `out` is then
 // not to be used.
 bool list_folder(const OpenFolder& folder, FolderListing& out);
+
+// Why this thread's last open_folder, open_folder_inside or list_folder failed: asked right
+// after the failure, before any other call into the system.
+std::error_code last_folder_error();
 
 // Whether the folder is the root of a kernel pseudo file system (proc, sysfs, devpts, ...):
 // such folders are listed in their parent but not walked.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -135,6 +136,10 @@ std::optional<OpenFolder> open_folder(const std::filesystem::path& path) {
 std::optional<OpenFolder> open_folder_inside(const OpenFolder& parent, std::string_view name) {
   const std::string raw = bytes_from_name(name);
   return adopt(::openat(parent.descriptor, raw.c_str(), folder_open_flags | O_NOFOLLOW));
+}
+
+std::error_code last_folder_error() {
+  return {errno, std::generic_category()};
 }
 
 bool list_folder(const OpenFolder& folder, FolderListing& out) {

@@ -17,8 +17,17 @@ std::optional<OpenFolder> identify(std::wstring long_path) {
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const DWORD error = known ? ERROR_SUCCESS : GetLastError();
   CloseHandle(handle);
-  if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
+  // The reason stays for last_folder_error, past the handle's closing.
+  if (!known) {
+    SetLastError(error);
+    return std::nullopt;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastError(ERROR_DIRECTORY);
+    return std::nullopt;
+  }
   OpenFolder folder;
   folder.descriptor = 0;
   folder.identity = {info.dwVolumeSerialNumber,
@@ -74,6 +83,7 @@ std::optional<OpenFolder> open_folder(const std::filesystem::path& path) {
 std::optional<OpenFolder> open_folder_inside(const OpenFolder& parent, std::string_view name) {
   if (!parent.is_open() || name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\") != std::string_view::npos) {
+    SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
   }
   std::wstring path = parent.long_path;
@@ -82,10 +92,17 @@ std::optional<OpenFolder> open_folder_inside(const OpenFolder& parent, std::stri
   return identify(std::move(path));
 }
 
+std::error_code last_folder_error() {
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
 bool list_folder(const OpenFolder& folder, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
-  if (!folder.is_open()) return false;
+  if (!folder.is_open()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
   std::wstring pattern = folder.long_path;
   if (pattern.back() != L'\\') pattern += L'\\';
   pattern += L'*';
@@ -105,9 +122,10 @@ bool list_folder(const OpenFolder& folder, FolderListing& out) {
     out.entries.push_back({static_cast<std::uint32_t>(offset),
                            static_cast<std::uint32_t>(out.names.size() - offset), kind_of(found)});
   } while (FindNextFileW(search, &found));
-  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  const DWORD error = GetLastError();
   FindClose(search);
-  return complete;
+  SetLastError(error);  // for last_folder_error
+  return error == ERROR_NO_MORE_FILES;
 }
 
 bool is_kernel_pseudo_file_system(const OpenFolder& /*folder*/) {

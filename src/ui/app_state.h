@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "index/kept_index.h"
+#include "index/packed_records.h"
 #include "ui/ui.h"  // Outcome
 
 namespace chazhao {
@@ -21,6 +22,10 @@ struct AppState {
   std::function<void(const std::filesystem::path&)> open_path;
   // The index read by the start-up report, kept for the first search (the companion only).
   KeptIndex kept_index;
+  // The folders the last refresh could not open or list, with the system's reasons. The
+  // window shows none of them (a refresh says nothing of what it could not read); the
+  // companion prints them when asked.
+  std::vector<UnlistedFolder> unlisted_folders;
 };
 
 }  // namespace chazhao

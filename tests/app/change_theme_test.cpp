@@ -7,7 +7,9 @@
 #include "app/tcl_call.h"
 #include "app/theme_file.h"
 #include "app/themes.h"
-#include "scratch_folder.h"
+#include "support/full_disk.h"
+#include "support/scratch_folder.h"
+#include "support/working_directory.h"
 #include "tk_session.h"
 
 namespace chazhao {
@@ -17,8 +19,8 @@ using testing::eval;
 using testing::folder_listing;
 using testing::FullDisk;
 using testing::read_file;
-using testing::ScratchFolder;
 using testing::tk_session;
+using testing::WorkingDirectory;
 using testing::write_file;
 
 // A combobox wired as the window wires its theme box, showing `shown` with its text selected
@@ -38,7 +40,7 @@ void make_theme_box(Tcl_Interp* interp, const std::string& shown) {
 
 TEST(ChangeTheme, AppliesThePickAndRemembersItForTheNextStart) {
   Tcl_Interp* interp = tk_session();
-  ScratchFolder folder;
+  WorkingDirectory folder;
   write_file("zhuti.txt", "vapor");
   ASSERT_TRUE(apply_theme(interp, "vapor"));
   make_theme_box(interp, "parchment");
@@ -58,7 +60,7 @@ TEST(ChangeTheme, AppliesThePickAndRemembersItForTheNextStart) {
 
 TEST(ChangeTheme, UnwritableThemeFileKeepsItsContentAndTheThemeStays) {
   Tcl_Interp* interp = tk_session();
-  ScratchFolder folder;
+  WorkingDirectory folder;
   write_file("zhuti.txt", "ember");
   ASSERT_TRUE(apply_theme(interp, "ember"));
   make_theme_box(interp, "glacier");
@@ -74,7 +76,7 @@ TEST(ChangeTheme, UnwritableThemeFileKeepsItsContentAndTheThemeStays) {
 
 TEST(ChangeTheme, TypedTextThatNamesNoThemeChangesNothing) {
   Tcl_Interp* interp = tk_session();
-  ScratchFolder folder;
+  WorkingDirectory folder;
   write_file("zhuti.txt", "ember");
   ASSERT_TRUE(apply_theme(interp, "ember"));
   make_theme_box(interp, "[exit 3] no such theme");

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "scratch_folder.h"
 #include "support/child_process.h"
+#include "support/full_disk.h"
+#include "support/scratch_folder.h"
+#include "support/working_directory.h"
 
 namespace chazhao {
 namespace {
@@ -17,7 +19,7 @@ using testing::folder_listing;
 using testing::FullDisk;
 using testing::read_file;
 using testing::run_in_child;
-using testing::ScratchFolder;
+using testing::WorkingDirectory;
 using testing::write_file;
 namespace fs = std::filesystem;
 
@@ -47,7 +49,7 @@ TEST(ReadThemeName, TakesTheWholeFileOrFallsBackToVapor) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchFolder folder;
+    WorkingDirectory folder;
     if (c.entry == Entry::file) write_file("zhuti.txt", c.content);
     if (c.entry == Entry::folder) std::filesystem::create_directory("zhuti.txt");
     EXPECT_EQ(read_theme_name(), c.expected);
@@ -55,7 +57,7 @@ TEST(ReadThemeName, TakesTheWholeFileOrFallsBackToVapor) {
 }
 
 TEST(WriteThemeName, ReplacesTheFileWithExactlyTheNameAndLeavesNothingElse) {
-  ScratchFolder folder;
+  WorkingDirectory folder;
   write_file("zhuti.txt", "a much longer former content\n");
   ASSERT_TRUE(write_theme_name("ember"));
   EXPECT_EQ(read_file("zhuti.txt"), "ember");
@@ -66,13 +68,13 @@ TEST(WriteThemeName, ReplacesTheFileWithExactlyTheNameAndLeavesNothingElse) {
 }
 
 TEST(WriteThemeName, CreatesTheFileWhenThereIsNone) {
-  ScratchFolder folder;
+  WorkingDirectory folder;
   ASSERT_TRUE(write_theme_name("vapor"));
   EXPECT_EQ(read_file("zhuti.txt"), "vapor");
 }
 
 TEST(WriteThemeName, FailedWriteKeepsTheFormerContent) {
-  ScratchFolder folder;
+  WorkingDirectory folder;
   write_file("zhuti.txt", "ember");
   {
     FullDisk full;
@@ -83,7 +85,7 @@ TEST(WriteThemeName, FailedWriteKeepsTheFormerContent) {
 }
 
 TEST(WriteThemeName, FolderInTheWayIsLeftAlone) {
-  ScratchFolder folder;
+  WorkingDirectory folder;
   std::filesystem::create_directory("zhuti.txt");
   write_file("zhuti.txt/keep", "x");
   EXPECT_FALSE(write_theme_name("ember"));
@@ -92,7 +94,7 @@ TEST(WriteThemeName, FolderInTheWayIsLeftAlone) {
 }
 
 TEST(WriteThemeName, ReplacedFileKeepsItsPermissions) {
-  ScratchFolder folder;
+  WorkingDirectory folder;
   write_file("zhuti.txt", "ember");
   const auto kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions("zhuti.txt", kept);
@@ -102,14 +104,14 @@ TEST(WriteThemeName, ReplacedFileKeepsItsPermissions) {
 }
 
 TEST(WriteThemeName, ReadOnlyFileKeepsItsContent) {
-  ScratchFolder folder;
+  WorkingDirectory folder;
   write_file("zhuti.txt", "ember");
   fs::permissions("zhuti.txt", fs::perms::owner_read | fs::perms::group_read);
   // Permissions do not bind the superuser: the check runs as nobody, in a folder that nobody
   // owns, so that a rename over the file would succeed where a write into it may not.
   const int status = run_in_child([&] {
     if (::geteuid() == 0) {
-      if (::chown(folder.path.c_str(), nobody, nobody) != 0 || ::setgid(nobody) != 0 ||
+      if (::chown(folder.folder.path.c_str(), nobody, nobody) != 0 || ::setgid(nobody) != 0 ||
           ::setuid(nobody) != 0) {
         ::_exit(child_cannot_run);
       }

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "content/office_files.h"
 #include "index/index_file.h"
-#include "platform/scratch_folder.h"
+#include "platform/office/office_files.h"
 #include "support/address_limit.h"
+#include "support/drive_map.h"
 
 namespace chazhao {
 namespace {
@@ -36,6 +36,8 @@ struct CliLimits {
   rlim_t address_space_bytes = RLIM_INFINITY;
   // A write that would grow a file beyond this fails, as on a full disk.
   rlim_t file_size_bytes = RLIM_INFINITY;
+  // Run as nobody when started as root, so that permissions bind (status 126 when it cannot).
+  bool drop_root = false;
 };
 
 void apply_limits(const CliLimits& limits) {
@@ -47,6 +49,9 @@ void apply_limits(const CliLimits& limits) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit size{limits.file_size_bytes, limits.file_size_bytes};
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
+  }
+  if (limits.drop_root && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    ::_exit(126);
   }
 }
 
@@ -160,6 +165,26 @@ TEST(Cli, RefreshWritesTheNoticeToOutputAndTheDialogToErrors) {
   ASSERT_EQ(report.err.rfind("[870,500] 目录创建日期", 0), 0u) << report.err;
   EXPECT_NE(report.err.find("\\n已建立目录['C:/']\n"), std::string::npos) << report.err;
   EXPECT_EQ(line_count(report.err), 1u);
+}
+
+// A folder the walk cannot list has no record; the companion names it with the reason only
+// when asked, and says nothing else differently.
+TEST(Cli, RefreshNamesTheFoldersItCouldNotListOnlyWhenAsked) {
+  const CliScene scene;
+  scene.trees.file("c/locked/inner/x.txt");
+  fs::permissions(scene.trees.path / "c/locked", fs::perms::none);
+  fs::permissions(scene.work.path, fs::perms::all);  // nobody writes the index there
+  CliLimits as_user;
+  as_user.drop_root = true;
+  const CliRun plain = scene.run({"-d", "C:", "refresh"}, "", as_user);
+  if (plain.status == 126) GTEST_SKIP() << "cannot drop root here";
+  const CliRun shown = scene.run({"-d", "C:", "refresh", "--show-unlisted"}, "", as_user);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, "['C:/']目录建立中请等待......\n");
+  EXPECT_EQ(plain.err, "[870,500] 目录建立完成，可进行搜索!\n");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, plain.out);
+  EXPECT_EQ(shown.err, plain.err + "chazhao-cli: could not list C:/locked: Permission denied\n");
 }
 
 TEST(Cli, FailureMessagesEndWithStatusOne) {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/scratch_folder.h"
+#include "support/drive_map.h"
+#include "support/working_directory.h"
 
 namespace chazhao::testing {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -15,24 +15,15 @@
 #include "index_bytes.h"
 #include "platform/file_bytes.h"
 #include "platform/file_io.h"
+#include "support/full_disk.h"
+#include "support/scratch_folder.h"
 
 namespace chazhao {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TemporaryFolder {
-  fs::path path;
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "index-io-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path, ignored);
-  }
-};
+using testing::ScratchFolder;
 
 std::string content_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -45,7 +36,10 @@ void put_content(const fs::path& file, const std::string& content) {
 
 std::vector<std::string> entries_of(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   return names;
 }
 
@@ -53,8 +47,8 @@ const std::vector<DirectoryRecord> sample = {{"C:/", {"文件夹"}, {"a.txt", "b
                                              {"C:/文件夹", {}, {"a", "报告.docx"}}};
 
 TEST(IndexFile, WriteReplacesTheFileAndReadsBack) {
-  TemporaryFolder folder;
-  const fs::path file = folder.path / std::string(index_file_name);
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
   put_content(file, "an older index");
   ASSERT_TRUE(write_index(sample, file));
   EXPECT_EQ(content_of(file), encode_index(sample));
@@ -68,8 +62,8 @@ TEST(IndexFile, WriteReplacesTheFileAndReadsBack) {
 // frames that close between pieces, texts too long for a frame, runs of 1000, memo fetches
 // of far-back names.
 TEST(IndexFile, StreamedWriteGivesTheBytesOfTheWholeEncoding) {
-  TemporaryFolder folder;
-  const fs::path file = folder.path / std::string(index_file_name);
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
   std::vector<DirectoryRecord> records = {{"C:/", {"a", "文"}, {}}};
   for (int i = 0; i < 3000; ++i) {
     DirectoryRecord& record = records.emplace_back();
@@ -88,8 +82,8 @@ TEST(IndexFile, StreamedWriteGivesTheBytesOfTheWholeEncoding) {
 
 // A file of many megabytes is read in parts at once; they must join up byte for byte.
 TEST(IndexFile, LargeFileReadsBackWhole) {
-  TemporaryFolder folder;
-  const fs::path file = folder.path / std::string(index_file_name);
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
   std::vector<DirectoryRecord> records = {{"C:/", {}, {}}};
   for (int i = 0; i < 700'000; ++i) records[0].filenames.push_back("名字" + std::to_string(i));
   const std::string written = encode_index(records);
@@ -105,8 +99,8 @@ TEST(IndexFile, LargeFileReadsBackWhole) {
 }
 
 TEST(IndexFile, TemporaryFileNeverHoldsTheIndexFileName) {
-  TemporaryFolder folder;
-  const fs::path file = folder.path / std::string(index_file_name);
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
   std::vector<std::string> while_writing;
   ASSERT_TRUE(replace_file_atomically(file, [&](const ContentSink& sink) {
     const bool written = sink("new");
@@ -121,9 +115,11 @@ TEST(IndexFile, TemporaryFileNeverHoldsTheIndexFileName) {
 }
 
 TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   EXPECT_FALSE(read_index(folder.path / "missing.pkl").has_value());
   EXPECT_FALSE(read_index(folder.path).has_value());  // a folder, not a file
+  EXPECT_EQ(read_index_or_fault(folder.path / "missing.pkl").fault, IndexFault::unreadable);
+  EXPECT_EQ(read_index_or_fault(folder.path).fault, IndexFault::unreadable);
   const fs::path cut = folder.path / "cut.pkl";
   const std::string whole = encode_index(sample);
   put_content(cut, whole.substr(0, whole.size() / 2));
@@ -131,8 +127,8 @@ TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
 }
 
 TEST(IndexFile, FailedWriteKeepsTheFormerFileAndLeavesNothingBehind) {
-  TemporaryFolder folder;
-  const fs::path file = folder.path / std::string(index_file_name);
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
   put_content(file, "former");
 
   EXPECT_FALSE(write_index(sample, folder.path / "no such folder" / "x.pkl"));
@@ -141,24 +137,25 @@ TEST(IndexFile, FailedWriteKeepsTheFormerFileAndLeavesNothingBehind) {
   // the write reports the error instead).
   std::vector<DirectoryRecord> large = {{"C:/", {}, {}}};
   for (int i = 0; i < 2000; ++i) large[0].filenames.push_back("file " + std::to_string(i));
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small_limit = old_limit;
-  small_limit.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
-  const bool written = write_index(large, file);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::signal(SIGXFSZ, old_handler);
+  if (!testing::full_disk_available) GTEST_SKIP() << "no disk fills up on request here";
+  bool written = false;
+  {
+    testing::FullDisk full(4096);
+    written = write_index(large, file);
+  }
   EXPECT_FALSE(written);
   EXPECT_EQ(content_of(file), "former");
   EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{std::string(index_file_name)});
 }
 
 TEST(IndexFile, WriteIntoReadOnlyFolderFailsAndKeepsTheFormerFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only attribute on a folder does not stop writes into it";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  TemporaryFolder folder;
-  const fs::path file = folder.path / std::string(index_file_name);
+#endif
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
   put_content(file, "former");
   fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(write_index(sample, file));
@@ -169,9 +166,10 @@ TEST(IndexFile, WriteIntoReadOnlyFolderFailsAndKeepsTheFormerFile) {
 // is the same one; a new index put in place since, or keeping turned off (the window), means
 // a fresh read.
 TEST(KeptIndex, ServesTheNextReadOnlyWhileTheFileIsUnchanged) {
-  TemporaryFolder folder;
-  const fs::path file = folder.path / std::string(index_file_name);
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
   ASSERT_TRUE(write_index(sample, file));
+  if (!identity_of(file)) GTEST_SKIP() << "files have no identity here: no read is kept";
 
   KeptIndex kept;
   kept.enabled = true;

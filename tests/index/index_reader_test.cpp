@@ -124,17 +124,23 @@ TEST(IndexReader, ListUsedInTwoPlacesIsRefused) {
                              short_text("C:/a") + bytes({0x68, 2, 0x68, 3}) + short_text("z") +
                              bytes({0x61}) + bytes({0x87, 0x94, 0x65, 0x2E});
   EXPECT_FALSE(parse_index(as_vector(stream)).has_value());
+  EXPECT_EQ(parse_index_or_fault(file_bytes_of(as_vector(stream))).fault,
+            IndexFault::list_in_two_places);
 
   // One list as both lists of one record.
   const std::string same_list_twice = version + stored_empty_list + short_text("C:/") +
                                       stored_empty_list + bytes({0x68, 2, 0x87, 0x94, 0x61, 0x2E});
   EXPECT_FALSE(parse_index(as_vector(same_list_twice)).has_value());
+  EXPECT_EQ(parse_index_or_fault(file_bytes_of(as_vector(same_list_twice))).fault,
+            IndexFault::list_in_two_places);
 
   // One record appended twice.
   const std::string record_twice = version + stored_empty_list + bytes({0x28}) + short_text("C:/") +
                                    stored_empty_list + stored_empty_list +
                                    bytes({0x87, 0x94, 0x68, 4, 0x65, 0x2E});
   EXPECT_FALSE(parse_index(as_vector(record_twice)).has_value());
+  EXPECT_EQ(parse_index_or_fault(file_bytes_of(as_vector(record_twice))).fault,
+            IndexFault::list_in_two_places);
 
   // The same names in two fresh lists are fine: only the list itself may not be shared.
   const std::string names_fetched =
@@ -156,65 +162,104 @@ std::string with_name(const std::string& name_codes) {
 
 TEST(IndexReader, MalformedStreamsAreRejectedWhole) {
   ASSERT_TRUE(parse_index(as_vector(with_name(short_text("b")))).has_value());
+  // Each row with the rule its stream breaks first: a refusal for the wrong reason would
+  // mean the reader stopped somewhere else than at the fault the row is about.
   struct Case {
     const char* what;
     std::string stream;
+    IndexFault fault;
   };
   const Case cases[] = {
-      {"empty file", ""},
-      {"version cut short", bytes({0x80})},
-      {"other version", bytes({0x80, 0x03, 0x5D, 0x94, 0x2E})},
-      {"no version", bytes({0x5D, 0x94, 0x2E})},
-      {"unknown code", version + bytes({0x5D, 0x94, 0x4E, 0x2E})},
-      {"version code inside", version + bytes({0x5D, 0x94, 0x80, 0x04, 0x2E})},
-      {"short text past the end", with_name(bytes({0x8C, 0x40, 'b'}))},
-      {"text past the end", version + bytes({0x58, 0xFF, 0xFF, 0xFF, 0xFF, 'b', 0x2E})},
+      {"empty file", "", IndexFault::wrong_version},
+      {"version cut short", bytes({0x80}), IndexFault::wrong_version},
+      {"other version", bytes({0x80, 0x03, 0x5D, 0x94, 0x2E}), IndexFault::wrong_version},
+      {"no version", bytes({0x5D, 0x94, 0x2E}), IndexFault::wrong_version},
+      {"unknown code", version + bytes({0x5D, 0x94, 0x4E, 0x2E}), IndexFault::unknown_code},
+      {"version code inside", version + bytes({0x5D, 0x94, 0x80, 0x04, 0x2E}),
+       IndexFault::unknown_code},
+      {"short text past the end", with_name(bytes({0x8C, 0x40, 'b'})), IndexFault::past_the_end},
+      {"text past the end", version + bytes({0x58, 0xFF, 0xFF, 0xFF, 0xFF, 'b', 0x2E}),
+       IndexFault::past_the_end},
       {"long text length wraps",
-       version + bytes({0x8D, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'b', 0x2E})},
-      {"text length cut short", version + bytes({0x58, 0x01, 0x00})},
+       version + bytes({0x8D, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'b', 0x2E}),
+       IndexFault::past_the_end},
+      {"text length cut short", version + bytes({0x58, 0x01, 0x00}), IndexFault::past_the_end},
       {"frame past the end",
-       version + bytes({0x95, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x5D, 0x94, 0x2E})},
-      {"frame header cut short", version + bytes({0x95, 0x03, 0x00})},
-      {"overlong form", with_name(bytes({0x8C, 2, 0xC0, 0xAF, 0x94}))},
-      {"stray continuation byte", with_name(bytes({0x8C, 2, 'b', 0x80, 0x94}))},
-      {"sequence cut short", with_name(bytes({0x8C, 2, 0xE6, 0x96, 0x94}))},
-      {"above U+10FFFF", with_name(bytes({0x8C, 4, 0xF4, 0x90, 0x80, 0x80, 0x94}))},
-      {"memo fetch never stored", with_name(bytes({0x68, 4}))},
-      {"long memo fetch never stored", with_name(bytes({0x6A, 0x00, 0x01, 0x00, 0x00}))},
-      {"memo store on empty stack", version + bytes({0x94, 0x5D, 0x2E})},
-      {"append one without a list", version + bytes({0x5D, 0x94, 0x61, 0x2E})},
-      {"append one to a text", version + short_text("a") + short_text("b") + bytes({0x61, 0x2E})},
+       version + bytes({0x95, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x5D, 0x94, 0x2E}),
+       IndexFault::past_the_end},
+      {"frame header cut short", version + bytes({0x95, 0x03, 0x00}), IndexFault::past_the_end},
+      {"overlong form", with_name(bytes({0x8C, 2, 0xC0, 0xAF, 0x94})),
+       IndexFault::not_extended_utf8},
+      {"stray continuation byte", with_name(bytes({0x8C, 2, 'b', 0x80, 0x94})),
+       IndexFault::not_extended_utf8},
+      {"sequence cut short", with_name(bytes({0x8C, 2, 0xE6, 0x96, 0x94})),
+       IndexFault::not_extended_utf8},
+      {"above U+10FFFF", with_name(bytes({0x8C, 4, 0xF4, 0x90, 0x80, 0x80, 0x94})),
+       IndexFault::not_extended_utf8},
+      {"memo fetch never stored", with_name(bytes({0x68, 4})), IndexFault::fetch_never_stored},
+      {"long memo fetch never stored", with_name(bytes({0x6A, 0x00, 0x01, 0x00, 0x00})),
+       IndexFault::fetch_never_stored},
+      {"memo store on empty stack", version + bytes({0x94, 0x5D, 0x2E}),
+       IndexFault::too_few_values},
+      {"append one without a list", version + bytes({0x5D, 0x94, 0x61, 0x2E}),
+       IndexFault::too_few_values},
+      {"append one to a text", version + short_text("a") + short_text("b") + bytes({0x61, 0x2E}),
+       IndexFault::append_to_non_list},
       {"append one across a mark",
-       version + stored_empty_list + bytes({0x28}) + short_text("a") + bytes({0x61, 0x65, 0x2E})},
+       version + stored_empty_list + bytes({0x28}) + short_text("a") + bytes({0x61, 0x65, 0x2E}),
+       IndexFault::too_few_values},
       {"append many without a mark",
-       version + stored_empty_list + short_text("a") + bytes({0x65, 0x2E})},
+       version + stored_empty_list + short_text("a") + bytes({0x65, 0x2E}),
+       IndexFault::no_open_mark},
       {"append many with nothing below",
-       version + bytes({0x28}) + short_text("a") + bytes({0x65, 0x2E})},
+       version + bytes({0x28}) + short_text("a") + bytes({0x65, 0x2E}), IndexFault::too_few_values},
       {"append many to a text",
-       version + short_text("a") + bytes({0x28}) + short_text("b") + bytes({0x65, 0x2E})},
+       version + short_text("a") + bytes({0x28}) + short_text("b") + bytes({0x65, 0x2E}),
+       IndexFault::append_to_non_list},
+      // The index list makes the third value: the record is all that is left at the stop.
       {"triple of two values",
-       version + stored_empty_list + short_text("C:/") + stored_empty_list + bytes({0x87, 0x2E})},
-      {"triple across a mark", version + short_text("C:/") + bytes({0x28}) + stored_empty_list +
-                                   stored_empty_list + bytes({0x87, 0x65, 0x2E})},
-      {"no stop byte", with_name(short_text("b")).substr(0, with_name(short_text("b")).size() - 1)},
-      {"nothing left at the stop", version + bytes({0x2E})},
-      {"two values left", version + stored_empty_list + stored_empty_list + bytes({0x2E})},
-      {"mark left open", version + stored_empty_list + bytes({0x28, 0x2E})},
-      {"final value a text", version + short_text("C:/") + bytes({0x2E})},
+       version + stored_empty_list + short_text("C:/") + stored_empty_list + bytes({0x87, 0x2E}),
+       IndexFault::not_one_list_at_stop},
+      {"triple of two values alone",
+       version + short_text("C:/") + stored_empty_list + bytes({0x87, 0x2E}),
+       IndexFault::too_few_values},
+      {"triple across a mark",
+       version + short_text("C:/") + bytes({0x28}) + stored_empty_list + stored_empty_list +
+           bytes({0x87, 0x65, 0x2E}),
+       IndexFault::too_few_values},
+      {"no stop byte", with_name(short_text("b")).substr(0, with_name(short_text("b")).size() - 1),
+       IndexFault::no_stop_code},
+      {"nothing left at the stop", version + bytes({0x2E}), IndexFault::not_one_list_at_stop},
+      {"two values left", version + stored_empty_list + stored_empty_list + bytes({0x2E}),
+       IndexFault::not_one_list_at_stop},
+      {"mark left open", version + stored_empty_list + bytes({0x28, 0x2E}),
+       IndexFault::mark_open_at_stop},
+      {"final value a text", version + short_text("C:/") + bytes({0x2E}),
+       IndexFault::not_one_list_at_stop},
       {"index holding a text",
-       version + stored_empty_list + short_text("C:/") + bytes({0x61, 0x2E})},
-      {"record path a list", version + stored_empty_list + stored_empty_list + stored_empty_list +
-                                 stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E})},
-      {"name list holding a list", with_name(stored_empty_list)},
-      {"names not a list", version + stored_empty_list + short_text("C:/") + short_text("a") +
-                               stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E})},
-      {"index appended to itself", version + stored_empty_list + bytes({0x68, 0, 0x61, 0x2E})},
-      {"name list appended to itself", version + stored_empty_list + short_text("C:/") +
-                                           stored_empty_list + bytes({0x68, 2, 0x61}) +
-                                           stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E})},
+       version + stored_empty_list + short_text("C:/") + bytes({0x61, 0x2E}),
+       IndexFault::not_a_list_of_records},
+      {"record path a list",
+       version + stored_empty_list + stored_empty_list + stored_empty_list + stored_empty_list +
+           bytes({0x87, 0x94, 0x61, 0x2E}),
+       IndexFault::not_a_list_of_records},
+      {"name list holding a list", with_name(stored_empty_list), IndexFault::not_a_list_of_records},
+      {"names not a list",
+       version + stored_empty_list + short_text("C:/") + short_text("a") + stored_empty_list +
+           bytes({0x87, 0x94, 0x61, 0x2E}),
+       IndexFault::not_a_list_of_records},
+      {"index appended to itself", version + stored_empty_list + bytes({0x68, 0, 0x61, 0x2E}),
+       IndexFault::not_a_list_of_records},
+      {"name list appended to itself",
+       version + stored_empty_list + short_text("C:/") + stored_empty_list +
+           bytes({0x68, 2, 0x61}) + stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E}),
+       IndexFault::not_a_list_of_records},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(parse_index(as_vector(c.stream)).has_value()) << c.what;
+    const IndexParse parse = parse_index_or_fault(file_bytes_of(as_vector(c.stream)));
+    EXPECT_FALSE(parse.index.has_value()) << c.what;
+    EXPECT_EQ(parse.fault, c.fault) << c.what;
   }
 }
 

@@ -1,6 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+
+#include "support/child_process.h"
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -13,10 +17,11 @@
 #include "index/index_file.h"
 #include "messages/messages.h"
 #include "platform/file_io.h"
-#include "platform/scratch_folder.h"
 #include "support/address_limit.h"
-#include "support/child_process.h"
+#include "support/drive_map.h"
 #include "support/recording_ui.h"
+#include "support/scratch_folder.h"
+#include "support/working_directory.h"
 #include "walked_records.h"
 
 namespace chazhao {
@@ -34,7 +39,7 @@ std::string file_bytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const fs::path index_path{std::string(index_file_name)};
+const fs::path index_path = testing::native_path(index_file_name);
 
 // Two drives with small trees, a working directory of the test's own.
 struct RefreshScene {
@@ -58,6 +63,7 @@ struct RefreshScene {
 };
 
 TEST(Refresh, NothingTickedShowsMessageOneAndTouchesNothingElse) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   RefreshScene scene;
   scene.ui.results = "earlier results";
   EXPECT_EQ(program1(scene.state, scene.ui), Outcome::failed);
@@ -69,6 +75,7 @@ TEST(Refresh, NothingTickedShowsMessageOneAndTouchesNothingElse) {
 }
 
 TEST(Refresh, BothDrivesInParallelWriteTheSameIndexAsOneAfterTheOther) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   RefreshScene scene;
   scene.ui.ticked = {"C:/", "D:/"};
   scene.ui.results = "earlier results";
@@ -103,6 +110,7 @@ TEST(Refresh, BothDrivesInParallelWriteTheSameIndexAsOneAfterTheOther) {
 }
 
 TEST(Refresh, StartsFromNothingEachTime) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   RefreshScene scene;
   scene.ui.ticked = {"D:/"};
   ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
@@ -115,6 +123,7 @@ TEST(Refresh, StartsFromNothingEachTime) {
 }
 
 TEST(Refresh, IndexThatCannotBeWrittenStopsBeforeTheLastSteps) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   RefreshScene scene;
   // A folder with something in it where the index file belongs: nothing can replace it.
   scene.cwd.folder.file(std::string(index_file_name) + "/keep.txt", "kept");
@@ -127,6 +136,7 @@ TEST(Refresh, IndexThatCannotBeWrittenStopsBeforeTheLastSteps) {
 }
 
 TEST(Refresh, ClosingTheWindowDuringTheWalkKeepsTheFormerIndex) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   RefreshScene scene;
   scene.ui.ticked = {"C:/"};
   ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
@@ -142,6 +152,7 @@ TEST(Refresh, ClosingTheWindowDuringTheWalkKeepsTheFormerIndex) {
 }
 
 TEST(Refresh, TickedDriveWhoseFolderIsGoneStillCountsAsCovered) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   RefreshScene scene;
   scene.ui.ticked = {"C:/", "E:/"};  // E: went away since start-up
   EXPECT_EQ(program1(scene.state, scene.ui), Outcome::completed);
@@ -152,6 +163,7 @@ TEST(Refresh, TickedDriveWhoseFolderIsGoneStillCountsAsCovered) {
 }
 
 TEST(Refresh, RemovesTemporaryFilesThatAKilledRefreshLeftAndNothingElse) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   RefreshScene scene;
   const std::string prefix(temporary_file_prefix);
   const auto now = fs::file_time_type::clock::now();
@@ -165,12 +177,16 @@ TEST(Refresh, RemovesTemporaryFilesThatAKilledRefreshLeftAndNothingElse) {
   scene.ui.ticked = {"C:/"};
   ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{prefix + "4343-0-18-0", "chazhao-new-notes.txt",
                                              std::string(index_file_name)}));
 }
 
+#ifndef _WIN32
 // Makes a chain of folders with names of 250 bytes: the records' paths then take
 // 125 bytes * levels^2 in all, though the tree is small.
 void make_chain_of_long_names(const fs::path& top, int levels) {
@@ -185,10 +201,15 @@ void make_chain_of_long_names(const fs::path& top, int levels) {
   ::close(folder);
 }
 
-TEST(Refresh, WalkThatRunsOutOfMemoryEndsTheRefreshQuietlyAndKeepsTheFormerIndex) {
-#ifdef CHAZHAO_NO_ADDRESS_LIMIT
-  GTEST_SKIP() << "an address-space limit does not bind a sanitizer build";
 #endif
+
+TEST(Refresh, WalkThatRunsOutOfMemoryEndsTheRefreshQuietlyAndKeepsTheFormerIndex) {
+#if defined(_WIN32)
+  GTEST_SKIP()
+      << "an address-space limit is a POSIX notion, and the drives here are the system's own";
+#elif defined(CHAZHAO_NO_ADDRESS_LIMIT)
+  GTEST_SKIP() << "an address-space limit does not bind a sanitizer build";
+#else
   RefreshScene scene;
   scene.ui.ticked = {"C:/"};
   ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
@@ -215,6 +236,7 @@ TEST(Refresh, WalkThatRunsOutOfMemoryEndsTheRefreshQuietlyAndKeepsTheFormerIndex
   });
   if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot limit memory here";
   EXPECT_EQ(status, 0);
+#endif
 }
 
 }  // namespace

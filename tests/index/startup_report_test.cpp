@@ -1,16 +1,16 @@
 #include "index/startup_report.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 
 #include "index/index_file.h"
 #include "index/kept_index.h"
 #include "messages/messages.h"
-#include "platform/scratch_folder.h"
+#include "platform/file_bytes.h"
+#include "support/environment.h"
 #include "support/recording_ui.h"
+#include "support/working_directory.h"
 
 namespace chazhao {
 namespace {
@@ -43,7 +43,7 @@ std::string report(const std::string& list) {
 }
 
 void make_entry(const WorkingDirectory& cwd, const Entry& entry) {
-  const auto path = cwd.folder.path / entry.name;
+  const auto path = cwd.folder.path / testing::native_path(entry.name);
   if (entry.holds == Holds::folder) {
     cwd.folder.file(entry.name + "/inside");
   } else if (entry.holds == Holds::damaged_bytes) {
@@ -57,13 +57,11 @@ void make_entry(const WorkingDirectory& cwd, const Entry& entry) {
     sort_records(records);
     cwd.folder.file(entry.name, encode_index(records));
   }
-  const struct timespec times[2] = {{1614834367, 0}, {1614834367, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  testing::set_modification_time(path, 1614834367);
 }
 
 TEST(StartupReport, ReportsEachIndexFileWithTheDrivesItHolds) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  testing::use_utc_time_zone();
   const std::string name(index_file_name);
   const std::vector<ReportCase> cases = {
       {"no index file",
@@ -110,8 +108,7 @@ TEST(StartupReport, ReportsEachIndexFileWithTheDrivesItHolds) {
 }
 
 TEST(StartupReport, EntryThatIsNoIndexKeepsWhatEarlierFilesGave) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  testing::use_utc_time_zone();
   WorkingDirectory cwd;
   const std::string name(index_file_name);
   make_entry(cwd, {name, Holds::index_of_drives, {"C:/"}});
@@ -129,10 +126,12 @@ TEST(StartupReport, EntryThatIsNoIndexKeepsWhatEarlierFilesGave) {
 // The window reads its index on a thread while Tk starts: the report uses that read when the
 // file is unchanged, and nothing of it stays for the searches, which read the file anew.
 TEST(StartupReport, EarlyReadServesTheReportAndNothingAfterIt) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  testing::use_utc_time_zone();
   WorkingDirectory cwd;
   make_entry(cwd, {std::string(index_file_name), Holds::index_of_drives, {"C:/"}});
+  if (!identity_of(testing::native_path(index_file_name))) {
+    GTEST_SKIP() << "files have no identity here: no read is kept";
+  }
   AppState state;  // keeping off, as in the window
   state.drives = {"C:/", "D:/"};
   auto early = read_index_early();

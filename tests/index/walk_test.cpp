@@ -1,9 +1,18 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32_wide_text.h"
+#else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/child_process.h"
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +20,8 @@
 
 #include "index/drive_walk.h"
 #include "index/index_file.h"
-#include "platform/scratch_folder.h"
-#include "support/child_process.h"
+#include "support/drive_map.h"
+#include "support/scratch_folder.h"
 #include "walked_records.h"
 
 namespace chazhao {
@@ -20,7 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DriveMap;
+#ifndef _WIN32
 using testing::run_in_child;
+#endif
 using testing::ScratchFolder;
 
 // The records in the order the walk added them.
@@ -73,7 +84,8 @@ std::vector<std::string> depth_first_order(const std::vector<DirectoryRecord>& r
 DirectoryRecord expected_record(const fs::path& folder, std::string dirpath) {
   DirectoryRecord record{std::move(dirpath), {}, {}};
   for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
+    const std::u8string name_text = entry.path().filename().u8string();
+    const std::string name(name_text.begin(), name_text.end());
     std::error_code error;
     (fs::is_directory(entry.path(), error) ? record.dirnames : record.filenames).push_back(name);
   }
@@ -81,6 +93,9 @@ DirectoryRecord expected_record(const fs::path& folder, std::string dirpath) {
 }
 
 TEST(Walk, RecordsEveryFolderTopDownWithNamesInListingOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege that tests do not have on Windows";
+#else
   ScratchFolder tree;
   tree.file("top.txt");
   tree.file("a/f1.txt");
@@ -111,18 +126,27 @@ TEST(Walk, RecordsEveryFolderTopDownWithNamesInListingOrder) {
   const auto& root = records.front();
   EXPECT_NE(std::find(root.dirnames.begin(), root.dirnames.end(), "to-a"), root.dirnames.end());
   EXPECT_NE(std::find(root.filenames.begin(), root.filenames.end(), "gone"), root.filenames.end());
+#endif
 }
 
 TEST(Walk, NamesThatAreNotUtf8OrHoldABackslashKeepTheirOwnRecords) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16 and hold no backslash";
+#else
   ScratchFolder tree;
   tree.file("caf\xE9/in.txt");
   tree.file("x\\y/in.txt");
   auto paths = paths_of(walk(tree.path));
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{"C:/", "C:/caf\xED\xB3\xA9", "C:/x\xED\xB1\x9Cy"}));
+#endif
 }
 
-TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
+// The folder has no record, only its place among the unlisted folders with the reason.
+TEST(Walk, FolderThatCannotBeListedIsUnlistedWithItsReasonAndTheWalkGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the check drops root in a forked child";
+#else
   ScratchFolder tree;
   tree.file("locked/inner/x.txt");
   tree.file("open/y.txt");
@@ -141,11 +165,18 @@ TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
           std::find(names.begin(), names.end(), "locked") == names.end()) {
         return false;
       }
+      PackedRecords packed;
+      const std::atomic<bool> stop{false};
+      if (!walk_folder_tree(tree.path, "C:/", false, {walkers, 64}, packed, stop)) return false;
+      const std::vector<UnlistedFolder> unlisted = {
+          {"C:/locked", std::make_error_code(std::errc::permission_denied)}};
+      if (packed.unlisted != unlisted) return false;
     }
     return true;
   });
   if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot drop root here";
   EXPECT_EQ(status, 0);
+#endif
 }
 
 // Makes `levels` nested folders named by `name_at`, and a file end.txt at the bottom. With
@@ -153,6 +184,31 @@ TEST(Walk, FolderThatCannotBeListedLeavesNoTraceAndTheWalkGoesOn) {
 // one, named anew per level, so that in creation order, in reverse order and in hashed
 // order alike the deeper folder mostly has a sibling still to walk after it. Descriptor-relative,
 // since the deepest paths are beyond what a path may be.
+#ifdef _WIN32
+// Long paths, made with the \\?\ form that lifts the system's limit.
+void make_deep_tree(const fs::path& top, int levels, const std::function<std::string(int)>& name_at,
+                    bool with_leaves) {
+  fs::path folder = top;
+  const auto make = [](const fs::path& path) {
+    return CreateDirectoryW(long_path_of(path).c_str(), nullptr) != 0;
+  };
+  for (int level = 0; level < levels; ++level) {
+    const fs::path name = testing::native_path(name_at(level));
+    if (with_leaves) {
+      ASSERT_TRUE(make(folder / ("before" + std::to_string(level))));
+    }
+    ASSERT_TRUE(make(folder / name));
+    if (with_leaves) {
+      ASSERT_TRUE(make(folder / ("after" + std::to_string(level))));
+    }
+    folder /= name;
+  }
+  const HANDLE end = CreateFileW(long_path_of(folder / "end.txt").c_str(), GENERIC_WRITE, 0,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(end, INVALID_HANDLE_VALUE);
+  CloseHandle(end);
+}
+#else
 void make_deep_tree(const fs::path& top, int levels, const std::function<std::string(int)>& name_at,
                     bool with_leaves) {
   int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
@@ -174,8 +230,12 @@ void make_deep_tree(const fs::path& top, int levels, const std::function<std::st
   ::close(::openat(folder, "end.txt", O_CREAT | O_WRONLY, 0644));
   ::close(folder);
 }
+#endif
 
 TEST(Walk, ThreeThousandLevelsWithSiblingsEverywhereNeedFewDescriptors) {
+#ifdef _WIN32
+  GTEST_SKIP() << "descriptor limits are a POSIX notion";
+#else
   ScratchFolder tree(testing::memory_folder());
   constexpr int levels = 3000;
   make_deep_tree(
@@ -205,12 +265,16 @@ TEST(Walk, ThreeThousandLevelsWithSiblingsEverywhereNeedFewDescriptors) {
     return true;
   });
   EXPECT_EQ(status, 0);
+#endif
 }
 
 // Helpers take folders from each other while the walk goes on: many small folders that change
 // hands often, one huge folder that keeps one walker busy, and a deep chain walked with few
 // descriptors, so that folders are given away from a path that is reopened now and then.
 TEST(Walk, HelpersRacingForTheWorkFindTheSameRecordsAsOneWalker) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tree holds a symbolic link, which needs a privilege on Windows";
+#else
   ScratchFolder tree(testing::memory_folder());
   constexpr int small_folders = 600;
   for (int i = 0; i < small_folders; ++i) {
@@ -243,9 +307,17 @@ TEST(Walk, HelpersRacingForTheWorkFindTheSameRecordsAsOneWalker) {
     sort_records(many);
     EXPECT_TRUE(encode_index(testing::unpacked(many)) == encode_index(expected)) << "run " << run;
   }
+#endif
 }
 
 TEST(Walk, PathsLongerThanTheSystemLimitAreWalked) {
+#ifdef _WIN32
+  // Wine keeps every path within the length its host allows.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "under Wine paths are held to the host's limit";
+  }
+#endif
   ScratchFolder tree(testing::memory_folder());
   constexpr int levels = 30;
   const auto name_at = [](int level) {
@@ -261,6 +333,9 @@ TEST(Walk, PathsLongerThanTheSystemLimitAreWalked) {
 }
 
 TEST(Walk, BindMountLoopIsListedButNotWalkedAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind mounts are Linux's";
+#else
   ScratchFolder tree;
   tree.file("x/file.txt");
   tree.folder("x/loop");
@@ -283,6 +358,18 @@ TEST(Walk, BindMountLoopIsListedButNotWalkedAgain) {
   });
   if (status == testing::child_cannot_run) GTEST_SKIP() << "no bind mounts here";
   EXPECT_EQ(status, 0);
+#endif
+}
+
+TEST(Walk, RootThatCannotBeOpenedIsUnlistedAndAddsNoRecord) {
+  ScratchFolder tree;
+  PackedRecords records;
+  const std::atomic<bool> stop{false};
+  EXPECT_TRUE(walk_folder_tree(tree.path / "missing", "D:/", false, {1, 64}, records, stop));
+  EXPECT_TRUE(records.records.empty());
+  ASSERT_EQ(records.unlisted.size(), 1u);
+  EXPECT_EQ(records.unlisted[0].path, "D:/");
+  EXPECT_EQ(records.unlisted[0].error, std::errc::no_such_file_or_directory);
 }
 
 TEST(Walk, StopsEarlyOnceAsked) {
@@ -297,6 +384,7 @@ TEST(Walk, StopsEarlyOnceAsked) {
 }
 
 TEST(Findall, WalksTheFolderOfTheDriveAndNothingForAnAbsentDrive) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   DriveMap map;
   ScratchFolder tree;
   tree.file("Windows/System32/x.dll");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/path_shape.h"
-#include "scratch_folder.h"
+#include "support/drive_map.h"
 
 namespace chazhao {
 namespace {

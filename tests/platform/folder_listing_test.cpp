@@ -1,6 +1,7 @@
 #include "platform/folder_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +9,7 @@
 #include <map>
 
 #include "platform/file_system.h"
-#include "scratch_folder.h"
+#include "support/working_directory.h"
 
 namespace chazhao {
 namespace {

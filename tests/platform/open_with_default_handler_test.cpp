@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/open_path.h"
-#include "platform/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace chazhao {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "platform/scratch_folder.h"
 #include "results/results_area.h"
+#include "support/drive_map.h"
 #include "support/recording_ui.h"
 
 namespace chazhao {

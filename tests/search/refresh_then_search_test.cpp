@@ -5,9 +5,10 @@
 
 #include "index/commands.h"
 #include "messages/messages.h"
-#include "platform/scratch_folder.h"
 #include "search/commands.h"
+#include "support/drive_map.h"
 #include "support/recording_ui.h"
+#include "support/working_directory.h"
 #include "ui/app_state.h"
 
 namespace chazhao::testing {
@@ -16,6 +17,7 @@ namespace {
 // From real folders through the refresh to the result lines: the searches meet the path shapes
 // that the walk records (roots, folders under a root, deeper folders).
 TEST(RefreshThenSearch, ResultLinesCarryThePathShapesOfTheIndex) {
+  if (!drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
   ScratchFolder trees;
   trees.file("c/setup.exe");
   trees.file("c/Windows/win.ini");

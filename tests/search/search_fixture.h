@@ -10,8 +10,8 @@
 
 #include "index/directory_record.h"
 #include "index/index_file.h"
-#include "platform/scratch_folder.h"
 #include "support/recording_ui.h"
+#include "support/working_directory.h"
 #include "ui/app_state.h"
 
 namespace chazhao::testing {

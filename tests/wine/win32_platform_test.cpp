@@ -16,27 +16,14 @@
 #include "platform/path_shape.h"
 #include "platform/path_text.h"
 #include "platform/win32_wide_text.h"
+#include "support/scratch_folder.h"
 
 namespace chazhao {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under %TEMP%, removed with everything in it at the end.
-struct ScratchFolder {
-  fs::path path;
-  ScratchFolder() {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    path = fs::path(temp) / ("chazhao-wine-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(GetTickCount64()));
-    fs::create_directories(path);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(fs::path(long_path_of(path)), ignored);
-  }
-};
+using testing::ScratchFolder;
 
 bool make_folder(const std::wstring& long_path) {
   return CreateDirectoryW(long_path.c_str(), nullptr) != 0;

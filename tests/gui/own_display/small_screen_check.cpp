@@ -9,7 +9,7 @@
 #include "app/tcl_call.h"
 #include "app/themes.h"
 #include "app/tk_start.h"
-#include "platform/scratch_folder.h"
+#include "support/working_directory.h"
 
 namespace chazhao {
 namespace {

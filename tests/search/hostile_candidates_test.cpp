@@ -11,9 +11,9 @@
 
 #include "content_search_fixture.h"
 #include "messages/messages.h"
-#include "office_files.h"
-#include "platform/scratch_folder.h"
+#include "platform/office/office_files.h"
 #include "search/commands.h"
+#include "support/scratch_folder.h"
 
 namespace chazhao::testing {
 namespace {

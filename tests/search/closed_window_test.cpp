@@ -16,8 +16,8 @@
 
 #include "content_search_fixture.h"
 #include "index/commands.h"
-#include "office_files.h"
 #include "platform/file_io.h"
+#include "platform/office/office_files.h"
 #include "platform/path_text.h"
 #include "search/commands.h"
 

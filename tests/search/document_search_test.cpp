@@ -9,7 +9,7 @@
 
 #include "content_search_fixture.h"
 #include "messages/messages.h"
-#include "office_files.h"
+#include "platform/office/office_files.h"
 #include "search/commands.h"
 
 namespace chazhao::testing {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../fuzz/office_fuzz_inputs.h"
+#include "../../../fuzz/office_fuzz_inputs.h"
 #include "both_xml_paths.h"
 #include "office_files.h"
 
