@@ -93,9 +93,7 @@ class ClosedWindow : public ContentSearchTest {
 
 TEST_F(ClosedWindow, RefreshChangesNothingOutsideTheWindowFromTheClosingCallOn) {
   put_documents();
-  fs::create_directories(drive_folder().parent_path() / "drive-d");
-  fs::create_directory_symlink(drive_folder().parent_path() / "drive-d",
-                               drive_folder().parent_path() / "config/chazhao/drives/d:");
+  add_drive('d');
   const std::string stale = std::string(temporary_file_prefix) + "4242-0-17-0";
   close_at_each_call(
       [&] {

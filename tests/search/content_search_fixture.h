@@ -36,6 +36,12 @@ class ContentSearchTest : public ::testing::Test {
   // The folder that stands for C:.
   const std::filesystem::path& drive_folder() const { return drive_; }
 
+  // Makes `letter` (lower case) one more drive, standing for a new empty folder of its own.
+  void add_drive(char letter) {
+    const std::filesystem::path folder = trees_.folder(std::string("drive-") + letter);
+    drives_.add(letter, folder);
+  }
+
   void put_copy(const std::string& relative, const std::filesystem::path& source) {
     std::filesystem::copy_file(source, drive_ / native_path(relative));
   }
