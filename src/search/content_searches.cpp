@@ -6,6 +6,7 @@
 #include "messages/messages.h"
 #include "platform/office/docx_reader.h"
 #include "platform/office/xlsx_reader.h"
+#include "platform/office/xml_events.h"
 #include "platform/path_shape.h"
 #include "search/commands.h"
 #include "search/content_results.h"
@@ -60,7 +61,11 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
         reading.readable = real && read_file(list[index], *real, reading.matches, stop);
         return reading;
       },
-      workers, 4 * workers);
+      workers, 4 * workers,
+      [] {
+        release_office_buffers();
+        release_match_buffer();
+      });
   int jin = 0;
   for (const std::string& candidate : list) {
     ui.set_progress_value(++jin);

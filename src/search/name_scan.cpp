@@ -256,6 +256,7 @@ void scan_in_two_halves(const ScanOf& of, ResultLines& lines) {
       } catch (...) {
         failure = std::current_exception();
       }
+      release_match_buffer();
     });
   } catch (const std::system_error&) {
     scan_records(of, 0, end, [&lines](std::string_view dirpath, std::string_view name) {

@@ -25,13 +25,21 @@ class ReadAhead {
  public:
   using ReadFn = std::function<Result(std::size_t index, std::stop_token stop)>;
 
-  // With no workers (or none that could be started) take() reads each file itself.
-  ReadAhead(std::size_t count, ReadFn read, std::size_t workers, std::size_t window)
-      : count_(count), read_(std::move(read)), slots_(std::max<std::size_t>(window, 1)) {
+  // With no workers (or none that could be started) take() reads each file itself. Each
+  // worker runs `worker_end` as it ends, to give back what the reads kept on its thread.
+  ReadAhead(std::size_t count, ReadFn read, std::size_t workers, std::size_t window,
+            std::function<void()> worker_end = {})
+      : count_(count),
+        read_(std::move(read)),
+        worker_end_(std::move(worker_end)),
+        slots_(std::max<std::size_t>(window, 1)) {
     workers = std::min(workers, count);
     try {
       for (std::size_t i = 0; i < workers; ++i) {
-        threads_.emplace_back([this] { work(); });
+        threads_.emplace_back([this] {
+          work();
+          if (worker_end_) worker_end_();
+        });
       }
     } catch (const std::system_error&) {
       // Fewer threads than asked for: those started carry the scan.
@@ -109,6 +117,7 @@ class ReadAhead {
 
   const std::size_t count_;
   const ReadFn read_;
+  const std::function<void()> worker_end_;
   std::mutex mutex_;
   std::condition_variable space_;  // a slot was freed, or the scan stops
   std::condition_variable ready_;  // a result was put in its slot

@@ -15,6 +15,10 @@ std::string to_lower_full(std::string_view text);
 // The query is never lower-cased or trimmed: an empty query passes every candidate.
 bool contains_lowercased(std::string_view candidate, std::string_view query);
 
+// Gives back what the matching keeps on the calling thread from call to call. Every thread
+// of a scan but the window's calls it before it ends.
+void release_match_buffer();
+
 // A query looked at once for a whole scan instead of once per candidate.
 struct PreparedQuery {
   enum class Form {

@@ -53,6 +53,10 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
 // capped (see xml_tree.h).
 inline constexpr std::size_t xml_tree_part_cap_bytes = 4u << 20;
 
+// Gives back the buffers that reads keep on the calling thread from part to part. Every thread
+// that reads office files, but the window's, calls it before it ends.
+void release_office_buffers();
+
 // How the parts read on this thread went; tests look at it to be sure a path was taken.
 struct XmlPartCounts {
   std::size_t from_tree = 0;

@@ -79,13 +79,20 @@ struct PartBytes {
   static constexpr std::size_t max_bytes = xml_tree_part_cap_bytes + zip_chunk_bytes + 1;
 };
 
-thread_local PartBytes inflated;
+// A plain pointer, given back by release_office_buffers: the Windows build's C++ library runs
+// the destructors of thread_local objects after it has freed their storage.
+thread_local PartBytes* inflated_of_thread = nullptr;
+
+PartBytes& inflated() {
+  if (inflated_of_thread == nullptr) inflated_of_thread = new PartBytes;
+  return *inflated_of_thread;
+}
 
 // A part inflated whole into `inflated`, `used` bytes, read as a tree where it is plain, and
 // through expat otherwise.
 bool read_inflated_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
                         std::size_t used) {
-  char* bytes = inflated.bytes.get();
+  char* bytes = inflated().bytes.get();
   bytes[used] = '\0';
   if (!is_plain_xml(std::string_view(bytes, used))) {
     XmlParserPtr parser = events_parser(events);
@@ -107,6 +114,12 @@ bool read_inflated_part(const ZipPackage& package, std::string_view part, const 
 }
 
 }  // namespace
+
+void release_office_buffers() {
+  delete inflated_of_thread;
+  inflated_of_thread = nullptr;
+  release_zip_buffers();
+}
 
 XmlPartCounts& xml_part_counts() {
   thread_local XmlPartCounts counts;
@@ -130,10 +143,10 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
   // Inflated whole in one call where the part is as its headers say; otherwise in chunks,
   // unless it grows past the cap (its header may say less than it holds): then what came so
   // far and the rest are streamed.
-  inflated.reserve(static_cast<std::size_t>(*size_hint) + zip_chunk_bytes + 1);
+  inflated().reserve(static_cast<std::size_t>(*size_hint) + zip_chunk_bytes + 1);
   std::size_t used = 0;
   XmlParserPtr parser{nullptr, XML_ParserFree};
-  if (const auto whole = inflate_zip_part_whole(package, part, inflated.bytes.get(),
+  if (const auto whole = inflate_zip_part_whole(package, part, inflated().bytes.get(),
                                                 static_cast<std::size_t>(*size_hint))) {
     used = *whole;
     return read_inflated_part(package, part, events, used);
@@ -141,7 +154,7 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
   const bool read = stream_zip_part(
       package, part,
       [&](std::size_t wanted) -> char* {
-        if (!parser) return inflated.reserve(used + wanted + 1) + used;
+        if (!parser) return inflated().reserve(used + wanted + 1) + used;
         return static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(wanted)));
       },
       [&](std::size_t length, bool last) {
@@ -154,7 +167,7 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
         used += length;
         if (used <= cap) return true;
         parser = events_parser(events);
-        return parser && parse_bytes(parser.get(), inflated.bytes.get(), used, last);
+        return parser && parse_bytes(parser.get(), inflated().bytes.get(), used, last);
       });
   if (parser) {
     throw_if_out_of_memory(parser.get());
@@ -164,7 +177,7 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
     // The part failed part way (damage, a limit, a stop): a stream would have told the
     // events of what came before, and so does this.
     parser = events_parser(events);
-    if (parser) parse_bytes(parser.get(), inflated.bytes.get(), used, false);
+    if (parser) parse_bytes(parser.get(), inflated().bytes.get(), used, false);
     return false;
   }
   return read_inflated_part(package, part, events, used);

@@ -74,20 +74,32 @@ struct FreeDecompressor {
 };
 
 // One decompressor and one buffer of compressed bytes per thread, kept from part to part.
-libdeflate_decompressor* thread_decompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor{
+// Plain pointers, given back by release_zip_buffers: the Windows build's C++ library runs the
+// destructors of thread_local objects after it has freed their storage.
+struct ZipBuffers {
+  std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor{
       libdeflate_alloc_decompressor()};
-  return decompressor.get();
+  std::unique_ptr<char[]> compressed;
+  std::size_t capacity = 0;
+};
+thread_local ZipBuffers* buffers_of_thread = nullptr;
+
+ZipBuffers& zip_buffers() {
+  if (buffers_of_thread == nullptr) buffers_of_thread = new ZipBuffers;
+  return *buffers_of_thread;
+}
+
+libdeflate_decompressor* thread_decompressor() {
+  return zip_buffers().decompressor.get();
 }
 
 char* compressed_buffer(std::size_t size) {
-  thread_local std::unique_ptr<char[]> bytes;
-  thread_local std::size_t capacity = 0;
-  if (size > capacity) {
-    bytes.reset(new char[size]);
-    capacity = size;
+  ZipBuffers& buffers = zip_buffers();
+  if (size > buffers.capacity) {
+    buffers.compressed.reset(new char[size]);
+    buffers.capacity = size;
   }
-  return bytes.get();
+  return buffers.compressed.get();
 }
 
 // Deflate never needs more than a few bytes per block beyond what it stores: a part whose
@@ -155,6 +167,11 @@ std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::strin
   if (zip_stat(package.archive.get(), owned.c_str(), 0, &stat) != 0) return std::nullopt;
   if ((stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
   return stat.size;
+}
+
+void release_zip_buffers() {
+  delete buffers_of_thread;
+  buffers_of_thread = nullptr;
 }
 
 std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std::string_view name,

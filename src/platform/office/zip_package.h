@@ -70,6 +70,9 @@ using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
 std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std::string_view name,
                                                   char* out, std::size_t capacity);
 
+// Gives back the decompressor and buffer that whole reads keep on the calling thread.
+void release_zip_buffers();
+
 // Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
 // inflate error), beyond the limits above (the package's own included), or when the consumer
 // or the package's stop token stopped it.
