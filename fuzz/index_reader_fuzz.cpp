@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     general_fault = chazhao::read_any_layout_or_fault(general);
     if (chazhao::read_writer_layout(fast)) {
       if (general_fault != chazhao::IndexFault::none) std::abort();
-      if (fast.record_count() != general.record_count() || fast.names != general.names)
+      if (fast.record_count() != general.record_count() ||
+          chazhao::names_in_order(fast) != chazhao::names_in_order(general))
         std::abort();
       if (fast.slots != general.slots) std::abort();
     }
@@ -37,7 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     two.bytes = one.bytes;
     const bool read_by_one = chazhao::read_writer_layout(one, static_cast<std::size_t>(-1)).read;
     if (chazhao::read_writer_layout(two, size / 2).read != read_by_one) std::abort();
-    if (one.names != two.names || one.slots != two.slots) std::abort();
+    if (chazhao::names_in_order(one) != chazhao::names_in_order(two) || one.slots != two.slots)
+      std::abort();
+    // Four threads: each later one hands over to the next.
+    chazhao::LoadedIndex four;
+    four.bytes = one.bytes;
+    const std::size_t quarters[] = {size / 4, size / 2, size / 4 * 3};
+    if (chazhao::read_writer_layout(four, quarters).read != read_by_one) std::abort();
+    if (chazhao::names_in_order(one) != chazhao::names_in_order(four) || one.slots != four.slots)
+      std::abort();
   }
   const auto parse = chazhao::parse_index_or_fault(chazhao::file_bytes_of(std::move(bytes)));
   if (parse.fault != general_fault ||

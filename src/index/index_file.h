@@ -19,7 +19,7 @@ inline constexpr std::string_view index_file_name = "盘目录.pkl";
 
 // Where one record's texts stand: its dirpath as the place and length of its bytes in the
 // file (so that comparing its length, as the start-up report does for every record, reads
-// nothing from the file), its dirnames in LoadedIndex::names from `first_name` up to
+// nothing from the file), and the numbers of its names: its dirnames from `first_name` up to
 // `first_file`, its filenames from there up to `end`.
 struct RecordSlots {
   std::uint64_t dirpath_at;
@@ -34,21 +34,41 @@ struct RecordSlots {
   bool operator==(const RecordSlots&) const = default;
 };
 
+// Names numbered from `first` on, in one table. A file read by several threads at once
+// keeps the table each of them filled, so that no name is copied to join them; the names of
+// one record always stand in one part.
+struct NamePart {
+  std::uint64_t first = 0;
+  LargeTable<TextRef> refs;
+};
+
 // A whole index file in memory: the bytes as read, every name as a TextRef into them (the
 // names of one record stand together), and one RecordSlots per record, in file order.
 struct LoadedIndex {
   FileBytes bytes;
-  LargeTable<TextRef> names;
+  std::vector<NamePart> name_parts = std::vector<NamePart>(1);  // in the order of their numbers
   LargeTable<RecordSlots> slots;
 
   std::size_t record_count() const { return slots.size(); }
+  std::uint64_t name_count() const {
+    return name_parts.back().first + name_parts.back().refs.size();
+  }
+  // The names numbered from `first` up to `end`, which stand in one part.
+  const TextRef* name_refs(std::uint64_t first, std::uint64_t end) const {
+    for (const NamePart& part : name_parts) {
+      if (first >= part.first && end <= part.first + part.refs.size())
+        return part.refs.data() + (first - part.first);
+    }
+    return nullptr;  // no reader lays out such a range
+  }
   RecordView record(std::size_t i) const {
     const RecordSlots& s = slots[i];
     const char* base = bytes.data();
-    const TextRef* refs = names.data();
+    const TextRef* refs = name_refs(s.first_name, s.end);
+    const auto dirnames = static_cast<std::size_t>(s.first_file - s.first_name);
     return {s.dirpath(base),
-            {base, refs + s.first_name, static_cast<std::size_t>(s.first_file - s.first_name)},
-            {base, refs + s.first_file, static_cast<std::size_t>(s.end - s.first_file)}};
+            {base, refs, dirnames},
+            {base, refs + dirnames, static_cast<std::size_t>(s.end - s.first_file)}};
   }
 
   // The records in file order, for range-for.

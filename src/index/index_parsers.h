@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
+#include <vector>
+
 #include "index/index_file.h"
 
 namespace chazhao {
@@ -18,17 +22,22 @@ inline bool read_any_layout(LoadedIndex& index) {
 // one or in runs, each record a text and two fresh lists of texts), in one pass without a
 // stack. False for anything else, malformed or not, which then goes to read_any_layout; so
 // this reader settles no verdict of its own and cannot change what a stream means.
-// Files of a few megabytes or more are read by two threads, the second from a record
-// boundary near the middle; the result is the same as of one.
+// Files of a few megabytes or more are read by several threads at once, one per core (up to
+// eight), each from a record boundary further on; the result is the same as of one.
 bool read_writer_layout(LoadedIndex& index);
 
-// The same with the second thread looking for its place from `second_reader_from` on (none
-// at or beyond the end of the bytes), whatever the size: for tests, which also learn whether
-// the second thread's tables were used.
-struct TwoReaderRead {
+// The same with later readers looking for their places from each of `later_readers_from` on
+// (rising; none at or beyond the end of the bytes), whatever the size: for tests, which also
+// learn how many later readers' tables were used.
+struct PartedRead {
   bool read = false;
-  bool joined = false;
+  std::size_t joined = 0;
 };
-TwoReaderRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from);
+PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from);
+PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from);
+
+// Every name's TextRef in the order of their numbers, wherever the readers left them: what
+// two readers of one stream must agree on, with the slots.
+std::vector<TextRef> names_in_order(const LoadedIndex& index);
 
 }  // namespace chazhao

@@ -1,5 +1,6 @@
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "index/index_file.h"
 #include "index/index_parsers.h"
@@ -12,13 +13,20 @@ IndexParse parse_index_or_fault(FileBytes bytes) {
   index.bytes = std::move(bytes);
   // The fast reader settles no refusal of its own: what it does not take, the general reader
   // reads or refuses, and says why.
-  if (read_writer_layout(index)) {
-    parse.index = std::move(index);
-    return parse;
-  }
-  parse.fault = read_any_layout_or_fault(index);
+  if (!read_writer_layout(index)) parse.fault = read_any_layout_or_fault(index);
+  // A mapped file that another program cut short while it was read: what the reader met past
+  // the cut was zeros, not the file.
+  if (!index.bytes.intact()) parse.fault = IndexFault::unreadable;
   if (parse.fault == IndexFault::none) parse.index = std::move(index);
   return parse;
+}
+
+std::vector<TextRef> names_in_order(const LoadedIndex& index) {
+  std::vector<TextRef> names;
+  names.reserve(static_cast<std::size_t>(index.name_count()));
+  for (const NamePart& part : index.name_parts)
+    names.insert(names.end(), part.refs.begin(), part.refs.end());
+  return names;
 }
 
 std::optional<LoadedIndex> parse_index(FileBytes bytes) {

@@ -251,13 +251,14 @@ IndexFault build_index(const Parser& p, LoadedIndex& index) {
     fault = why;
     return false;
   };
+  LargeTable<TextRef>& names = index.name_parts.front().refs;
   const auto lay_out_names = [&](const Value& list) {
     if (list.what() != Kind::list) return refuse_as(IndexFault::not_a_list_of_records);
     if (laid_out[list.number()]) return refuse_as(IndexFault::list_in_two_places);
     laid_out[list.number()] = true;
     return for_each_element(p, list.number(), [&](const Value& name) {
       if (name.what() != Kind::text) return refuse_as(IndexFault::not_a_list_of_records);
-      index.names.push_back(ref_of(name));
+      names.push_back(ref_of(name));
       return true;
     });
   };
@@ -267,11 +268,11 @@ IndexFault build_index(const Parser& p, LoadedIndex& index) {
     if (record.dirpath.what() != Kind::text) return refuse_as(IndexFault::not_a_list_of_records);
     const std::string_view dirpath = text_of(bytes, record.dirpath);
     RecordSlots slots{static_cast<std::uint64_t>(dirpath.data() - bytes), dirpath.size(),
-                      index.names.size(), 0, 0};
+                      names.size(), 0, 0};
     if (!lay_out_names(record.dirnames)) return false;
-    slots.first_file = index.names.size();
+    slots.first_file = names.size();
     if (!lay_out_names(record.filenames)) return false;
-    slots.end = index.names.size();
+    slots.end = names.size();
     index.slots.push_back(slots);
     return true;
   });
@@ -290,11 +291,11 @@ IndexFault read_any_layout_or_fault(LoadedIndex& index) {
   p.pos = 2;
   // The tables grow with what the stream has shown, never from the file's size: a huge
   // damaged file is refused at its first wrong code and costs nothing.
-  index.names.clear();
+  index.name_parts.assign(1, {});
   index.slots.clear();
   const IndexFault fault = run_codes(p) ? build_index(p, index) : p.fault;
   if (fault == IndexFault::none) return fault;
-  index.names.clear();
+  index.name_parts.assign(1, {});
   index.slots.clear();
   return fault;
 }

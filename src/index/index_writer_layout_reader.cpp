@@ -25,8 +25,9 @@ namespace code = index_code;
 template <typename Table>
 [[gnu::noinline]] void grow(Table& table, const Reader& r) {
   const double read = static_cast<double>(std::max<std::size_t>(r.pos - r.start, 1));
+  const std::size_t end = std::max(std::min(r.expected_end, r.size), r.pos);
   const double projected =
-      static_cast<double>(table.size()) * (static_cast<double>(r.size - r.start) / read);
+      static_cast<double>(table.size()) * (static_cast<double>(end - r.start) / read);
   // Every entry takes at least two bytes of the file, so the rest of it bounds the guess.
   const std::size_t most = table.size() + (r.size - r.pos) / 2 + 1;
   const auto wanted = static_cast<std::size_t>(projected * 1.05) + 1024;
@@ -139,7 +140,7 @@ bool is_text_start(unsigned char op) {
       const std::uint64_t number = read_le(r.bytes + at + 1, width);
       r.pos = at + 1 + static_cast<std::size_t>(width);
       if (r.defers_fetches) {
-        r.deferred.push_back({number, r.memo_count, r.names.size(), r.slots.size(), false});
+        r.deferred.push_back({number, r.memo_count, r.names->size(), r.slots.size(), false});
         ref = 0;
         return true;
       }
@@ -171,7 +172,7 @@ void take_short_names(Reader& r) {
   std::size_t pos = r.pos;
   std::uint64_t stored = 0;
   const std::size_t safe_end = r.size > 260 ? r.size - 260 : 0;
-  LargeTable<TextRef>& names = r.names;
+  LargeTable<TextRef>& names = *r.names;
   while (pos < safe_end) {
     const unsigned char* at = bytes + pos;
     const std::size_t length = at[1];
@@ -207,14 +208,14 @@ bool take_name_list(Reader& r) {
         if (!peek(r, op)) return false;
         if (op == code::append_many) break;
         if (!take_text(r, op, ref)) return false;
-        make_room(r.names, r);
-        r.names.push_back(ref);
+        make_room(*r.names, r);
+        r.names->push_back(ref);
       }
       ++r.pos;
     } else if (is_text_start(op)) {
       if (!take_text(r, op, ref)) return false;
-      make_room(r.names, r);
-      r.names.push_back(ref);
+      make_room(*r.names, r);
+      r.names->push_back(ref);
       if (!peek(r, op) || op != code::append_one) return false;
       ++r.pos;
     } else {
@@ -237,11 +238,11 @@ bool take_record(Reader& r, unsigned char op) {
         static_cast<std::uint64_t>(path.data() - reinterpret_cast<const char*>(r.bytes));
     record.dirpath_length = path.size();
   }
-  record.first_name = r.names.size();
+  record.first_name = r.names_base + r.names->size();
   if (!peek(r, op) || op != code::empty_list || !take_name_list(r)) return false;
-  record.first_file = r.names.size();
+  record.first_file = r.names_base + r.names->size();
   if (!peek(r, op) || op != code::empty_list || !take_name_list(r)) return false;
-  record.end = r.names.size();
+  record.end = r.names_base + r.names->size();
   if (!peek(r, op) || op != code::triple) return false;
   ++r.pos;
   store_if_next(r);

@@ -29,7 +29,9 @@ void keep_index(KeptIndex& kept, std::optional<LoadedIndex> index) {
 
 std::optional<LoadedIndex> read_index_reusing(const std::filesystem::path& file, KeptIndex& kept) {
   std::optional<LoadedIndex> index = std::exchange(kept.index, std::nullopt);
-  if (index && index->bytes.identity && identity_of(file) == index->bytes.identity) return index;
+  if (index && index->bytes.identity && index->bytes.intact() &&
+      identity_of(file) == index->bytes.identity)
+    return index;
   index.reset();
   return read_index(file);
 }

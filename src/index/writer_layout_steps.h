@@ -27,18 +27,19 @@ enum class Between { records, run };
 
 inline constexpr std::size_t no_meeting = static_cast<std::size_t>(-1);
 
-// A memo fetch met by a reader that starts in the middle of the file, where the memo
+// A memo fetch met by a reader that starts further on in the file, where the memo
 // numbers stored before its start are not known yet: settled once they are.
 struct DeferredFetch {
   std::uint64_t memo_number;
   std::uint64_t stored_before;  // the memo stores this reader had taken when it met the fetch
-  std::size_t name;             // where in the reader's names the text goes ...
+  std::size_t name;             // where in the reader's own names the text goes ...
   std::size_t slot;             // ... or, for a path, the record it belongs to
   bool is_path;
 };
 
-// Two readers may share a file: the second begins at a record boundary in the middle, the
-// first reads up to there and joins the second's tables to its own.
+// Several readers may share a file: each later one begins at a record boundary further on
+// and reads up to where the next one began; the first reads up to where the second began and
+// joins the tables of each in turn to its own.
 struct Reader {
   const unsigned char* bytes;
   std::size_t size;
@@ -46,17 +47,20 @@ struct Reader {
   std::size_t start;  // where this reader began
   std::uint64_t memo_count;
   std::vector<StoredCharacter> characters;
-  LargeTable<TextRef>& names;
+  LargeTable<TextRef>* names;  // where its names go ...
+  std::uint64_t names_base;    // ... numbered from this on
   LargeTable<RecordSlots>& slots;
-  // Set for the second reader: its memo numbers count from its start, and its fetches wait
-  // in `deferred`.
+  // Set for the later readers: their memo numbers count from their start, and their fetches
+  // wait in `deferred`.
   bool defers_fetches = false;
   std::vector<DeferredFetch> deferred{};
-  // Where the second reader began, and between what; the first hands over on reaching it.
+  // Where the next reader began, and between what; this one hands over on reaching it.
   std::size_t meet_at = no_meeting;
   Between meet_between = Between::records;
-  // Tells the second reader that its work will not be used.
+  // Tells a later reader that its work will not be used.
   const std::atomic<bool>* given_up = nullptr;
+  // Where this reader expects to stop: what its tables are sized for.
+  std::size_t expected_end = static_cast<std::size_t>(-1);
 };
 
 inline std::uint64_t read_le(const unsigned char* at, int width) {

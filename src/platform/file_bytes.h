@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,17 +21,25 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The bytes of one whole file, read once, in memory that the platform lays on large pages
-// where it can (a scan of millions of names then meets few page boundaries). Copies share
-// the same bytes.
+// The bytes of one whole file, read once: the file mapped read-only where the platform can
+// (no copy, and no fresh memory to clear), or copied into memory that the platform lays on
+// large pages where it can (a scan of millions of names then meets few page boundaries).
+// Copies share the same bytes.
 struct FileBytes {
-  std::shared_ptr<const char> owner;  // keeps the buffer alive; null when empty
+  std::shared_ptr<const char> owner;  // keeps the bytes alive; null when empty
   std::size_t length = 0;
   // The state of the file the bytes were read from, where the platform tells it.
   std::optional<FileIdentity> identity;
+  // For a mapped file: set once another program cut the file short under the mapping; what
+  // was lost then reads as zeros. Lives as long as `owner`.
+  const std::atomic<bool>* cut_short = nullptr;
 
   const char* data() const { return owner.get(); }
   std::size_t size() const { return length; }
+  // Whether the bytes are still those the file held when it was read.
+  bool intact() const {
+    return cut_short == nullptr || !cut_short->load(std::memory_order_acquire);
+  }
 };
 
 // Takes over bytes already in memory.

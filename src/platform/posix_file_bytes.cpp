@@ -10,6 +10,7 @@
 #include "platform/file_bytes.h"
 #include "platform/file_io.h"
 #include "platform/large_table.h"
+#include "platform/posix_mapped_file.h"
 
 namespace chazhao {
 
@@ -65,6 +66,19 @@ std::int64_t read_start(int fd, char* into, std::size_t size) {
   return first + second;
 }
 
+// Whether the file holds more than the `size` bytes it held when it was opened: written to
+// while read (the program itself only ever renames a whole new index over it).
+bool grew_while_read(int fd, std::size_t size) {
+  char probe = 0;
+  return ::pread(fd, &probe, 1, static_cast<off_t>(size)) > 0;
+}
+
+std::optional<FileBytes> reread_as_it_stands(const std::filesystem::path& file) {
+  auto bytes = read_whole_file(file);
+  if (!bytes) return std::nullopt;
+  return file_bytes_of(std::move(*bytes));
+}
+
 }  // namespace
 
 std::optional<FileIdentity> identity_of(const std::filesystem::path& file) {
@@ -86,22 +100,18 @@ std::optional<FileBytes> load_whole_file(const std::filesystem::path& file) {
     empty.identity = identity_from(status);
     return empty;
   }
-  // Copied out of the page cache into a buffer on large pages rather than mapped: the scan
-  // of a mapping of small pages cost twice the copy (a TLB miss or a fault per 4 KiB).
+  if (auto mapped = map_file_read_only(fd, size)) {
+    if (grew_while_read(fd, size)) return reread_as_it_stands(file);
+    return FileBytes{std::move(mapped->owner), size, identity_from(status), mapped->cut_short};
+  }
+  // Where it cannot be mapped: copied out of the page cache into a buffer on large pages.
   char* buffer = static_cast<char*>(allocate_table_bytes(size));
   std::shared_ptr<const char> owner(
       buffer, [size](const char* at) { free_table_bytes(const_cast<char*>(at), size); });
   const std::int64_t used = read_start(fd, buffer, size);
   if (used < 0) return std::nullopt;
-  char probe = 0;
-  if (static_cast<std::size_t>(used) == size &&
-      ::pread(fd, &probe, 1, static_cast<off_t>(size)) > 0) {
-    // Written to while read (the program itself only ever renames a whole new index over
-    // it): take it as it now stands.
-    auto bytes = read_whole_file(file);
-    if (!bytes) return std::nullopt;
-    return file_bytes_of(std::move(*bytes));
-  }
+  if (static_cast<std::size_t>(used) == size && grew_while_read(fd, size))
+    return reread_as_it_stands(file);
   return FileBytes{std::move(owner), static_cast<std::size_t>(used), identity_from(status)};
 }
 

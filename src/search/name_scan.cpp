@@ -190,7 +190,7 @@ void scan_records(const ScanOf& of, std::size_t first_record, std::size_t end_re
     if (!in_scope(dirpath, of.preamble.p)) continue;
     const std::uint64_t first = of.scan.folder_names ? record.first_name : record.first_file;
     const std::uint64_t last = of.scan.folder_names ? record.first_file : record.end;
-    names_passing(bytes, of.index.names.data() + first, last - first, of.query, places,
+    names_passing(bytes, of.index.name_refs(first, last), last - first, of.query, places,
                   [&](std::string_view name) {
                     if (extension_kept(name, of.scan, of.members, extension)) kept(dirpath, name);
                   });
@@ -220,8 +220,9 @@ struct ResultLines {
   }
 };
 
-// A scan of at least this many names runs on two threads.
-constexpr std::size_t two_thread_names = std::size_t{1} << 18;
+// A scan runs on one more thread for each this many names, up to one per core (and eight).
+constexpr std::size_t names_per_thread = std::size_t{1} << 16;
+constexpr std::size_t most_threads = 8;
 
 // The first record whose names start at or after name number `name`.
 std::size_t first_record_from_name(const LoadedIndex& index, std::uint64_t name) {
@@ -237,44 +238,70 @@ struct Kept {
   std::string_view name;
 };
 
-// The records of the second half of the names are scanned on a second thread, which only
-// notes what it keeps, while this one scans the first half and writes its lines; the noted
-// lines follow. The threads meet once: on this machine waking a waiting thread costs up to a
-// few hundred microseconds, which a handing-over per piece would pay again and again.
-void scan_in_two_halves(const ScanOf& of, ResultLines& lines) {
-  const std::size_t middle = first_record_from_name(of.index, of.index.names.size() / 2);
-  const std::size_t end = of.index.slots.size();
-  LargeTable<Kept> later;  // on large pages: a category may keep a name in four
+// What a later thread of a scan keeps, in its own table (on large pages: a category may keep
+// a name in four).
+struct LaterScan {
+  std::size_t first_record = 0;
+  std::size_t end_record = 0;
+  LargeTable<Kept> kept;
   std::exception_ptr failure;
-  std::thread second;
-  try {
-    second = std::thread([&] {
-      try {
-        scan_records(of, middle, end, [&later](std::string_view dirpath, std::string_view name) {
-          later.push_back({dirpath, name});
-        });
-      } catch (...) {
-        failure = std::current_exception();
+};
+
+// The records are cut into `parts` ranges of about as many names each. Every range but the
+// first is scanned on a thread of its own, which only notes what it keeps, while this one
+// scans the first and writes its lines; the noted lines follow, range by range. The threads
+// meet once, at the end: on this machine waking a waiting thread costs up to a few hundred
+// microseconds, which a handing-over per piece would pay again and again.
+void scan_in_parts(const ScanOf& of, std::size_t parts, ResultLines& lines) {
+  const std::uint64_t names = of.index.name_count();
+  std::vector<std::size_t> cuts;  // parts + 1 record numbers
+  for (std::size_t i = 0; i < parts; ++i)
+    cuts.push_back(first_record_from_name(of.index, names / parts * i));
+  cuts.front() = 0;
+  cuts.push_back(of.index.slots.size());
+  std::vector<LaterScan> later(parts - 1);
+  for (std::size_t i = 0; i + 1 < parts; ++i) {
+    later[i].first_record = cuts[i + 1];
+    later[i].end_record = cuts[i + 2];
+  }
+  std::vector<std::thread> threads;
+  // Joins every thread started, however the scan ends.
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      for (std::thread& thread : threads) {
+        if (thread.joinable()) thread.join();
       }
-      release_match_buffer();
-    });
-  } catch (const std::system_error&) {
-    scan_records(of, 0, end, [&lines](std::string_view dirpath, std::string_view name) {
-      lines.add(dirpath, name);
-    });
-    return;
+    }
+  } joiner{threads};
+  for (LaterScan& scan : later) {
+    try {
+      threads.emplace_back([&of, &scan] {
+        try {
+          scan_records(of, scan.first_record, scan.end_record,
+                       [&scan](std::string_view dirpath, std::string_view name) {
+                         scan.kept.push_back({dirpath, name});
+                       });
+        } catch (...) {
+          scan.failure = std::current_exception();
+        }
+        release_match_buffer();
+      });
+    } catch (const std::system_error&) {
+      break;  // this thread scans the ranges left itself, at the end
+    }
   }
-  try {
-    scan_records(of, 0, middle, [&lines](std::string_view dirpath, std::string_view name) {
-      lines.add(dirpath, name);
-    });
-  } catch (...) {
-    second.join();
-    throw;
+  const auto write = [&lines](std::string_view dirpath, std::string_view name) {
+    lines.add(dirpath, name);
+  };
+  scan_records(of, 0, cuts[1], write);
+  const std::size_t started = threads.size();
+  for (std::size_t i = 0; i < started; ++i) {
+    threads[i].join();
+    if (later[i].failure) std::rethrow_exception(later[i].failure);
+    for (const Kept& kept : later[i].kept) lines.add(kept.dirpath, kept.name);
   }
-  second.join();
-  if (failure) std::rethrow_exception(failure);
-  for (const Kept& kept : later) lines.add(kept.dirpath, kept.name);
+  if (started < later.size()) scan_records(of, later[started].first_record, cuts.back(), write);
 }
 
 }  // namespace
@@ -287,9 +314,15 @@ std::size_t scan_names(const Preamble& preamble, const NameScan& scan, Ui& ui) {
   ResultLines lines{ui, {}};
   lines.batch.reserve(batch_bytes + 4096);
   // Where every name is kept, writing the lines is the work, and it stays on this thread.
-  if (query.form != PreparedQuery::Form::every && of.index.names.size() >= two_thread_names &&
-      std::thread::hardware_concurrency() >= 2) {
-    scan_in_two_halves(of, lines);
+  const std::size_t parts =
+      query.form == PreparedQuery::Form::every && scan.extensions.empty() &&
+              scan.extension_part.empty()
+          ? 1
+          : std::min({static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
+                      most_threads,
+                      static_cast<std::size_t>(of.index.name_count() / names_per_thread)});
+  if (parts >= 2) {
+    scan_in_parts(of, parts, lines);
   } else {
     scan_records(
         of, 0, of.index.slots.size(),

@@ -126,6 +126,31 @@ TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
   EXPECT_FALSE(read_index(cut).has_value());
 }
 
+#ifndef _WIN32
+// An index file that another program cuts short after it was read, while the reader works
+// through it, is no index: nothing is made of the zeros the reader met past the cut.
+TEST(IndexFile, FileCutShortWhileParsedIsNoIndex) {
+  ScratchFolder folder;
+  std::vector<DirectoryRecord> records;
+  for (int i = 0; i < 3000; ++i)
+    records.push_back({"C:/f" + std::to_string(10000 + i), {}, {"file" + std::to_string(i)}});
+  const fs::path file = folder.path / "盘目录.pkl";
+  const std::string whole = encode_index(records);
+  put_content(file, whole);
+  auto bytes = load_whole_file(file);
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(whole.size() / 2)), 0);
+  if (bytes->intact() && std::string(bytes->data(), bytes->size()) == whole) {
+    // Copied, not mapped: what was read is the whole index, and reads as one.
+    EXPECT_TRUE(parse_index(*bytes).has_value());
+    GTEST_SKIP() << "the file's bytes were copied, not mapped";
+  }
+  const IndexParse parse = parse_index_or_fault(std::move(*bytes));
+  EXPECT_FALSE(parse.index.has_value());
+  EXPECT_EQ(parse.fault, IndexFault::unreadable);
+}
+#endif
+
 TEST(IndexFile, FailedWriteKeepsTheFormerFileAndLeavesNothingBehind) {
   ScratchFolder folder;
   const fs::path file = folder.path / testing::native_path(index_file_name);

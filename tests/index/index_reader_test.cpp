@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -442,18 +443,27 @@ std::string long_fetch(std::uint64_t memo_number) {
 
 struct ReadTables {
   bool read = false;
-  LargeTable<TextRef> names;
+  std::vector<TextRef> names;
   LargeTable<RecordSlots> slots;
   bool operator==(const ReadTables&) const = default;
 };
 
-ReadTables read_tables(const std::string& stream, std::size_t second_reader_from,
-                       bool* joined = nullptr) {
+ReadTables read_tables(const std::string& stream, std::span<const std::size_t> later_from,
+                       std::size_t* joined = nullptr) {
   LoadedIndex index;
   index.bytes = file_bytes_of(as_vector(stream));
-  const TwoReaderRead seen = read_writer_layout(index, second_reader_from);
+  const PartedRead seen = read_writer_layout(index, later_from);
   if (joined != nullptr) *joined = seen.joined;
-  return {seen.read, index.names, index.slots};
+  return {seen.read, names_in_order(index), index.slots};
+}
+
+ReadTables read_tables(const std::string& stream, std::size_t second_reader_from,
+                       bool* joined = nullptr) {
+  std::size_t joins = 0;
+  const std::size_t from[] = {second_reader_from};
+  ReadTables tables = read_tables(stream, from, &joins);
+  if (joined != nullptr) *joined = joins > 0;
+  return tables;
 }
 
 // Two threads lay out the same tables as one, wherever the second begins; and the second's
@@ -552,6 +562,96 @@ TEST(IndexReaders, SecondReaderSettlesFetchesAsOneWould) {
   EXPECT_FALSE(read_tables(fetched_too_soon, from).read);
   EXPECT_FALSE(read_tables(fetched_too_soon, static_cast<std::size_t>(-1)).read);
   EXPECT_FALSE(parse_index(as_vector(fetched_too_soon)).has_value());
+}
+
+}  // namespace
+}  // namespace chazhao
+
+namespace chazhao {
+namespace {
+
+// An index whose one-character names (memo fetches after their first time) first occur all
+// through it, so that every later thread fetches names stored before it began, by earlier
+// threads, and by itself.
+std::vector<DirectoryRecord> first_occurrences_all_through(int folders) {
+  std::vector<std::string> singles;
+  for (char c = 'a'; c <= 'z'; ++c) singles.emplace_back(1, c);
+  for (char c = '0'; c <= '9'; ++c) singles.emplace_back(1, c);
+  for (unsigned u = 0xC0; u <= 0xFF; ++u) {
+    singles.push_back({static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))});
+  }
+  std::vector<DirectoryRecord> records;
+  std::mt19937 random(5);
+  for (int f = 0; f < folders; ++f) {
+    DirectoryRecord& r = records.emplace_back();
+    r.dirpath = "C:/folder" + std::to_string(100000 + f);
+    const std::size_t newest = static_cast<std::size_t>(f) * singles.size() / folders;
+    r.dirnames.push_back(singles[newest]);
+    for (int i = 0; i < f % 5; ++i) r.filenames.push_back("file" + std::to_string(i) + ".txt");
+    r.filenames.push_back(singles[random() % (newest + 1)]);
+  }
+  return records;
+}
+
+// Up to eight threads, from any set of starting places (some so close that they meet at one
+// place), lay out the same tables as one; and the later threads' work is used.
+TEST(IndexReaders, ManyReadersFromAnywhereGiveTheSameTables) {
+  const std::vector<std::string> streams = {encode_index(first_occurrences_all_through(30000)),
+                                            records_appended_one_by_one(20000)};
+  std::mt19937 random(11);
+  for (std::size_t s = 0; s < streams.size(); ++s) {
+    const std::string& stream = streams[s];
+    ASSERT_GT(stream.size(), std::size_t{8} * 65536) << "stream " << s;
+    const ReadTables one = read_tables(stream, static_cast<std::size_t>(-1));
+    ASSERT_TRUE(one.read) << "stream " << s;
+    for (int round = 0; round < 40; ++round) {
+      const std::size_t readers = 2 + static_cast<std::size_t>(round % 7);
+      std::vector<std::size_t> from;
+      for (std::size_t i = 1; i < readers; ++i) {
+        from.push_back(round % 3 == 0 ? stream.size() / readers * i
+                                      : random() % (stream.size() + 100));
+      }
+      std::sort(from.begin(), from.end());
+      std::size_t joined = 0;
+      EXPECT_EQ(read_tables(stream, from, &joined), one) << "stream " << s << " round " << round;
+      if (round % 3 == 0) {
+        EXPECT_EQ(joined, readers - 1) << "stream " << s << " round " << round;
+      }
+    }
+  }
+}
+
+// Around each place where a later thread begins, every one-byte change gets the same verdict
+// and tables from five threads as from one.
+TEST(IndexReaders, ManyReadersNeverDisagreeWithOne) {
+  const std::string written = encode_index(first_occurrences_all_through(20000));
+  ASSERT_GT(written.size(), std::size_t{5} * 65536);
+  std::vector<std::size_t> from;
+  for (std::size_t i = 1; i < 5; ++i) from.push_back(written.size() / 5 * i);
+  std::size_t joined = 0;
+  ASSERT_TRUE(read_tables(written, from, &joined).read);
+  ASSERT_EQ(joined, 4u);
+  std::vector<std::size_t> places;
+  for (const std::size_t start : from) {
+    // The frame where that thread looks for its place, and the record end after it.
+    std::size_t frame = 2;
+    while (frame < start) frame += 9 + testing::read_little_endian(written, frame + 1, 8);
+    const std::size_t meeting = written.find(bytes({0x87, 0x94}), frame) + 2;
+    for (std::size_t at = meeting - 12; at < meeting + 12; ++at) places.push_back(at);
+    places.push_back(frame);
+  }
+  const unsigned char replacements[] = {0x00, 0x28, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
+  int refused = 0;
+  for (const std::size_t at : places) {
+    for (const unsigned char byte : replacements) {
+      std::string changed = written;
+      changed[at] = static_cast<char>(byte);
+      const ReadTables one = read_tables(changed, static_cast<std::size_t>(-1));
+      ASSERT_EQ(read_tables(changed, from), one) << "byte " << int{byte} << " at " << at;
+      refused += one.read ? 0 : 1;
+    }
+  }
+  EXPECT_GT(refused, 50);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(NameSearchTest, ManyResultsAreListedInFileOrderAndCounted) {
 // The file search over many folders of random names agrees with testing each name by itself:
 // queries across the boundary of two neighbouring names, in capitals, at the end of long
 // names, in names that hold the Kelvin sign or İ, and one-character names fetched from the
-// memo in the middle of a list. The large index is one that is scanned on two threads.
+// memo in the middle of a list. The large index is one that is scanned on several threads.
 TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
   static const std::string_view pieces[] = {"ne",     "ED",   "le",     "n",  "e", "needle",
                                             "NEEDLE", "x",    "\u212A", "ke", "İ", "i\u0307",
@@ -216,6 +216,19 @@ TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
       }
       const RecordingUi ui = run(program3, query);
       EXPECT_EQ(ui.link_lines, expected) << query << " over " << names << " names";
+    }
+    // A category scan, which runs on several threads even for an empty query.
+    for (const std::string query : {"", "ne"}) {
+      std::vector<std::string> expected;
+      for (const auto& record : records) {
+        for (const auto& name : record.filenames) {
+          if (to_lower_full(name).find(query) != std::string::npos &&
+              lower_extension(name) == ".jpg")
+            expected.push_back(record.dirpath + "/" + name);
+        }
+      }
+      const RecordingUi ui = run(program4, query);
+      EXPECT_EQ(ui.link_lines, expected) << "pictures, " << query << " over " << names << " names";
     }
   }
 }

@@ -1,0 +1,295 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "index/index_format_codes.h"
+#include "index/index_parsers.h"
+#include "index/writer_layout_steps.h"
+
+namespace chazhao {
+
+namespace {
+
+namespace code = index_code;
+using namespace writer_layout;
+
+struct Meeting {
+  std::size_t at;
+  Between between;
+};
+
+// The bytes the code at `at` takes with what it carries (a frame: its header), for the codes
+// the writer uses; 0 for any other code, or one that runs past the end.
+std::size_t code_length(const unsigned char* bytes, std::size_t size, std::size_t at) {
+  const std::size_t left = size - at;
+  const auto carried = [&](int width) -> std::size_t {
+    if (left < static_cast<std::size_t>(1 + width)) return 0;
+    const std::uint64_t length = read_le(bytes + at + 1, width);
+    return length <= left - 1 - static_cast<std::size_t>(width)
+               ? static_cast<std::size_t>(length) + 1 + static_cast<std::size_t>(width)
+               : 0;
+  };
+  switch (bytes[at]) {
+    case code::short_text:
+      return carried(1);
+    case code::text:
+      return carried(4);
+    case code::long_text:
+      return carried(8);
+    case code::memo_fetch:
+      return left >= 2 ? 2 : 0;
+    case code::long_memo_fetch:
+      return left >= 5 ? 5 : 0;
+    case code::frame:
+      return left >= 9 ? 9 : 0;
+    case code::empty_list:
+    case code::memo_store:
+    case code::mark:
+    case code::append_many:
+    case code::append_one:
+    case code::triple:
+    case code::stop:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// A place at or after `from` where a second reader can begin: the end of the first record
+// that ends after the first frame that starts there. Frames are found by stepping from
+// header to header from the start, so the place is one where a code begins if the file is
+// what its frames say. Whether it is, and whether the first reader comes there between
+// records in the same way, the first reader finds out when it gets there.
+std::optional<Meeting> meeting_place(const unsigned char* bytes, std::size_t size,
+                                     std::size_t from) {
+  std::size_t at = 2;
+  while (at < from) {
+    if (size - at < 9 || bytes[at] != code::frame) return std::nullopt;
+    const std::uint64_t length = read_le(bytes + at + 1, 8);
+    if (length > size - at - 9) return std::nullopt;
+    at += 9 + static_cast<std::size_t>(length);
+  }
+  bool after_triple = false;
+  while (at < size) {
+    const std::size_t length = code_length(bytes, size, at);
+    if (length == 0) return std::nullopt;
+    const unsigned char op = bytes[at];
+    at += length;
+    if (after_triple && op == code::memo_store) {
+      // A record ends here; an append-one after it means it stood alone in the index list.
+      std::size_t next = at;
+      while (next < size && bytes[next] == code::frame) {
+        const std::size_t header = code_length(bytes, size, next);
+        if (header == 0) return std::nullopt;
+        next += header;
+      }
+      if (next < size && bytes[next] == code::append_one)
+        return Meeting{next + 1, Between::records};
+      return Meeting{at, Between::run};
+    }
+    after_triple = op == code::triple;
+  }
+  return std::nullopt;
+}
+
+// What a later reader laid out, from its meeting place up to the next reader's (or to the
+// stop code).
+struct LaterPart {
+  Meeting meeting;
+  std::size_t next_meeting_at = no_meeting;
+  Between next_between = Between::records;
+  std::atomic<bool> given_up{false};
+  LargeTable<TextRef> names;
+  LargeTable<RecordSlots> slots;            // name numbers counted from the part's first name
+  std::vector<StoredCharacter> characters;  // memo numbers counted from the meeting place
+  std::vector<DeferredFetch> deferred;
+  Run run = Run::malformed;
+  std::size_t end_pos = 0;       // where it stopped
+  std::uint64_t memo_count = 0;  // the memo stores it took
+};
+
+void read_later_part(const unsigned char* bytes, std::size_t size, LaterPart& part) {
+  try {
+    Reader r{bytes, size, part.meeting.at, part.meeting.at, 0, {}, &part.names, 0, part.slots};
+    r.defers_fetches = true;
+    r.given_up = &part.given_up;
+    r.meet_at = part.next_meeting_at;
+    r.meet_between = part.next_between;
+    r.expected_end = part.next_meeting_at;
+    part.run = take_records(r, part.meeting.between);
+    part.end_pos = r.pos;
+    part.memo_count = r.memo_count;
+    part.characters = std::move(r.characters);
+    part.deferred = std::move(r.deferred);
+  } catch (const std::bad_alloc&) {
+    part.run = Run::malformed;  // the first reader reads on itself, and meets the same shortage
+  }
+}
+
+// The text a fetch of a later part stands for: stored before the part began (memo numbers
+// below `base`, which the first reader had taken on reaching its meeting place), or by the
+// part itself before the fetch. Nothing when the one reader would have found nothing either.
+std::optional<TextRef> settle(const DeferredFetch& fetch, std::uint64_t base,
+                              const std::vector<StoredCharacter>& before, const LaterPart& part) {
+  if (fetch.memo_number < base) return stored_character(before, fetch.memo_number);
+  const std::uint64_t own = fetch.memo_number - base;
+  if (own >= fetch.stored_before) return std::nullopt;
+  return stored_character(part.characters, own);
+}
+
+// Appends a later part to what the first reader laid out, which ends at the part's meeting
+// place: its names stay in their table, which becomes the first reader's from now on. False,
+// with the first reader's tables untouched, when one of its fetches finds nothing.
+bool join(Reader& r, LaterPart& part, LoadedIndex& index) {
+  for (const DeferredFetch& fetch : part.deferred) {
+    const auto ref = settle(fetch, r.memo_count, r.characters, part);
+    if (!ref) return false;
+    if (!fetch.is_path) {
+      part.names[fetch.name] = *ref;
+      continue;
+    }
+    const std::string_view path = text_at(reinterpret_cast<const char*>(r.bytes), *ref);
+    RecordSlots& slot = part.slots[fetch.slot];
+    slot.dirpath_at =
+        static_cast<std::uint64_t>(path.data() - reinterpret_cast<const char*>(r.bytes));
+    slot.dirpath_length = path.size();
+  }
+  const std::uint64_t shift = r.names_base + r.names->size();
+  const std::size_t wanted = r.slots.size() + part.slots.size();
+  if (r.slots.capacity() < wanted) r.slots.reserve(std::max(wanted, r.slots.capacity() * 3 / 2));
+  for (RecordSlots slot : part.slots) {
+    slot.first_name += shift;
+    slot.first_file += shift;
+    slot.end += shift;
+    r.slots.push_back(slot);
+  }
+  r.characters.reserve(r.characters.size() + part.characters.size());
+  for (const StoredCharacter& c : part.characters)
+    r.characters.push_back({c.memo_number + r.memo_count, c.ref});
+  r.memo_count += part.memo_count;
+  index.name_parts.push_back({shift, std::move(part.names)});
+  r.names = &index.name_parts.back().refs;
+  r.names_base = shift;
+  r.pos = part.end_pos;
+  return true;
+}
+
+// The later readers' threads: every one is told to stop and joined before the tables they
+// fill go away, however the reading ends.
+struct LaterReaders {
+  std::vector<std::unique_ptr<LaterPart>> parts;
+  std::vector<std::thread> threads;  // threads[i] reads parts[i]
+
+  void give_up_from(std::size_t first) {
+    for (std::size_t i = first; i < parts.size(); ++i)
+      parts[i]->given_up.store(true, std::memory_order_relaxed);
+  }
+  void wait_for(std::size_t i) {
+    if (threads[i].joinable()) threads[i].join();
+  }
+  ~LaterReaders() {
+    give_up_from(0);
+    for (std::size_t i = 0; i < threads.size(); ++i) wait_for(i);
+  }
+};
+
+// Below this size one reader is quicker than starting a second; each further reader takes
+// at least this much of the file.
+constexpr std::size_t bytes_per_reader = std::size_t{2} << 20;
+constexpr std::size_t most_readers = 8;
+
+}  // namespace
+
+PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
+  const std::size_t size = index.bytes.size();
+  index.name_parts.assign(1, {});
+  index.slots.clear();
+  Reader r{bytes, size, 0, 0, 0, {}, &index.name_parts.front().refs, 0, index.slots};
+  PartedRead seen;
+  const auto ending = [&index, &seen](Run run) -> PartedRead {
+    if (run == Run::finished) {
+      seen.read = true;
+      return seen;
+    }
+    index.name_parts.assign(1, {});
+    index.slots.clear();
+    return {};
+  };
+  if (!take_header(r)) return {};
+
+  LaterReaders later;
+  for (const std::size_t from : later_readers_from) {
+    if (from >= size) continue;
+    const std::size_t after = later.parts.empty() ? r.pos : later.parts.back()->meeting.at + 1;
+    const std::optional<Meeting> meeting = meeting_place(bytes, size, std::max(from, after));
+    if (!meeting) break;
+    auto part = std::make_unique<LaterPart>();
+    part->meeting = *meeting;
+    later.parts.push_back(std::move(part));
+  }
+  for (std::size_t i = 0; i + 1 < later.parts.size(); ++i) {
+    later.parts[i]->next_meeting_at = later.parts[i + 1]->meeting.at;
+    later.parts[i]->next_between = later.parts[i + 1]->meeting.between;
+  }
+  for (std::size_t i = 0; i < later.parts.size(); ++i) {
+    try {
+      later.threads.emplace_back(read_later_part, bytes, size, std::ref(*later.parts[i]));
+    } catch (const std::system_error&) {
+      // The part before stops where this one would have begun; the first reader reads on
+      // from there itself.
+      later.parts.resize(i);
+      break;
+    }
+  }
+
+  Between between = Between::records;
+  for (std::size_t next = 0;; ++next) {
+    const bool part_ahead = next < later.parts.size();
+    r.meet_at = part_ahead ? later.parts[next]->meeting.at : no_meeting;
+    r.meet_between = part_ahead ? later.parts[next]->meeting.between : Between::records;
+    r.expected_end = r.meet_at;
+    const Run run = take_records(r, between);
+    if (run != Run::met) return ending(run);
+    // Standing where part `next` began, between records in the same way.
+    LaterPart& part = *later.parts[next];
+    later.wait_for(next);
+    const bool usable = part.run == Run::finished || part.run == Run::met;
+    if (usable && join(r, part, index)) {
+      ++seen.joined;
+      if (part.run == Run::finished) {
+        later.give_up_from(next + 1);
+        return ending(Run::finished);
+      }
+      between = part.next_between;
+    } else {
+      // Of no use: read on from its meeting place as if it had never been.
+      between = part.meeting.between;
+    }
+  }
+}
+
+PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from) {
+  const std::size_t from[] = {second_reader_from};
+  return read_writer_layout(index, from);
+}
+
+bool read_writer_layout(LoadedIndex& index) {
+  const std::size_t size = index.bytes.size();
+  const std::size_t readers =
+      std::min({static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
+                most_readers, std::max<std::size_t>(size / bytes_per_reader, 1)});
+  std::vector<std::size_t> from;
+  for (std::size_t i = 1; i < readers; ++i) from.push_back(size / readers * i);
+  return read_writer_layout(index, from).read;
+}
+
+}  // namespace chazhao
