@@ -105,6 +105,22 @@ bool one_character(const unsigned char* text, std::size_t length) {
   return (seen & high_bits) == 0;
 }
 
+// all_ascii for a text of a short-text code, which has at least 256 readable bytes after it:
+// names of up to 31 bytes, nearly all of them, are settled by two wide loads with no branch
+// on their length, whose outcome a processor cannot foresee.
+[[gnu::always_inline]] inline bool short_ascii(const unsigned char* text, std::size_t length) {
+#if defined(__SSE2__)
+  if (length < 32) {
+    const auto low = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text))));
+    const auto high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16))));
+    return ((low | (high << 16)) & ((1u << length) - 1)) == 0;
+  }
+#endif
+  return all_ascii(text, length, 256);
+}
+
 bool is_text_start(unsigned char op) {
   return op == code::short_text || op == code::text || op == code::long_text ||
          op == code::memo_fetch || op == code::long_memo_fetch;
@@ -177,7 +193,7 @@ void take_short_names(Reader& r) {
     const unsigned char* at = bytes + pos;
     const std::size_t length = at[1];
     if (at[0] != code::short_text || at[2 + length] != code::memo_store || length <= 2) break;
-    const bool ascii = all_ascii(at + 2, length, 256);
+    const bool ascii = short_ascii(at + 2, length);
     if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length})) break;
     if (names.size() == names.capacity()) {
       r.pos = pos;
