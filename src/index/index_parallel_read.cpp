@@ -63,7 +63,7 @@ std::size_t code_length(const unsigned char* bytes, std::size_t size, std::size_
   }
 }
 
-// A place at or after `from` where a second reader can begin: the end of the first record
+// A place at or after `from` where a later reader can begin: the end of the first record
 // that ends after the first frame that starts there. Frames are found by stepping from
 // header to header from the start, so the place is one where a code begins if the file is
 // what its frames say. Whether it is, and whether the first reader comes there between
