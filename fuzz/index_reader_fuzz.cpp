@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (fast.record_count() != general.record_count() ||
           chazhao::names_in_order(fast) != chazhao::names_in_order(general))
         std::abort();
-      if (fast.slots != general.slots) std::abort();
+      if (chazhao::slots_in_order(fast) != chazhao::slots_in_order(general)) std::abort();
     }
   }
   {
@@ -38,14 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     two.bytes = one.bytes;
     const bool read_by_one = chazhao::read_writer_layout(one, static_cast<std::size_t>(-1)).read;
     if (chazhao::read_writer_layout(two, size / 2).read != read_by_one) std::abort();
-    if (chazhao::names_in_order(one) != chazhao::names_in_order(two) || one.slots != two.slots)
+    if (chazhao::names_in_order(one) != chazhao::names_in_order(two) ||
+        chazhao::slots_in_order(one) != chazhao::slots_in_order(two))
       std::abort();
     // Four threads: each later one hands over to the next.
     chazhao::LoadedIndex four;
     four.bytes = one.bytes;
     const std::size_t quarters[] = {size / 4, size / 2, size / 4 * 3};
     if (chazhao::read_writer_layout(four, quarters).read != read_by_one) std::abort();
-    if (chazhao::names_in_order(one) != chazhao::names_in_order(four) || one.slots != four.slots)
+    if (chazhao::names_in_order(one) != chazhao::names_in_order(four) ||
+        chazhao::slots_in_order(one) != chazhao::slots_in_order(four))
       std::abort();
   }
   const auto parse = chazhao::parse_index_or_fault(chazhao::file_bytes_of(std::move(bytes)));

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
   // The silent start-up report and the command read the index file once between them, while
   // the file stays provably the same.
   state.kept_index.enabled = chosen->reads_index;
+  state.kept_index.wanted = chosen->reads_names ? IndexRead::whole : IndexRead::paths_only;
   state.open_path = [](const std::filesystem::path&) {};  // no command here opens a path
 
   CliInput input;

@@ -34,35 +34,51 @@ struct RecordSlots {
   bool operator==(const RecordSlots&) const = default;
 };
 
-// Names numbered from `first` on, in one table. A file read by several threads at once
-// keeps the table each of them filled, so that no name is copied to join them; the names of
-// one record always stand in one part.
-struct NamePart {
-  std::uint64_t first = 0;
-  LargeTable<TextRef> refs;
+// The records of one stretch of the file with their names, as one reading thread laid them
+// out. A file read by several threads at once keeps the tables each of them filled, so that
+// nothing is copied to join them; the names of one record always stand in its part.
+struct IndexPart {
+  std::uint64_t first_name = 0;  // the number of its first name
+  std::size_t first_record = 0;  // the number of its first record
+  LargeTable<TextRef> names;
+  LargeTable<RecordSlots> slots;  // their name numbers count across all parts
 };
 
+// What a read of an index lays out: the whole of it, or only the records' paths, which is
+// all the start-up report looks at. Either way every byte of the stream is checked, so both
+// give the same verdict on a file.
+enum class IndexRead : bool { whole, paths_only };
+
 // A whole index file in memory: the bytes as read, every name as a TextRef into them (the
-// names of one record stand together), and one RecordSlots per record, in file order.
+// names of one record stand together), and one RecordSlots per record, in file order. Read
+// with only the paths, every record shows no names.
 struct LoadedIndex {
   FileBytes bytes;
-  std::vector<NamePart> name_parts = std::vector<NamePart>(1);  // in the order of their numbers
-  LargeTable<RecordSlots> slots;
+  IndexRead laid_out = IndexRead::whole;
+  std::vector<IndexPart> parts = std::vector<IndexPart>(1);  // in file order
 
-  std::size_t record_count() const { return slots.size(); }
-  std::uint64_t name_count() const {
-    return name_parts.back().first + name_parts.back().refs.size();
+  std::size_t record_count() const { return parts.back().first_record + parts.back().slots.size(); }
+  std::uint64_t name_count() const { return parts.back().first_name + parts.back().names.size(); }
+  // The part that holds record `i`.
+  const IndexPart& part_of(std::size_t i) const {
+    std::size_t p = parts.size() - 1;
+    while (p > 0 && parts[p].first_record > i) --p;
+    return parts[p];
+  }
+  const RecordSlots& slot(std::size_t i) const {
+    const IndexPart& part = part_of(i);
+    return part.slots[i - part.first_record];
   }
   // The names numbered from `first` up to `end`, which stand in one part.
   const TextRef* name_refs(std::uint64_t first, std::uint64_t end) const {
-    for (const NamePart& part : name_parts) {
-      if (first >= part.first && end <= part.first + part.refs.size())
-        return part.refs.data() + (first - part.first);
+    for (const IndexPart& part : parts) {
+      if (first >= part.first_name && end <= part.first_name + part.names.size())
+        return part.names.data() + (first - part.first_name);
     }
     return nullptr;  // no reader lays out such a range
   }
   RecordView record(std::size_t i) const {
-    const RecordSlots& s = slots[i];
+    const RecordSlots& s = slot(i);
     const char* base = bytes.data();
     const TextRef* refs = name_refs(s.first_name, s.end);
     const auto dirnames = static_cast<std::size_t>(s.first_file - s.first_name);
@@ -125,14 +141,16 @@ struct IndexParse {
 
 // Parses a whole file's bytes; nullopt for any malformed stream (no partial index). Throws
 // std::bad_alloc only when memory runs out.
-std::optional<LoadedIndex> parse_index(FileBytes bytes);
+std::optional<LoadedIndex> parse_index(FileBytes bytes, IndexRead what = IndexRead::whole);
 std::optional<LoadedIndex> parse_index(std::vector<char> bytes);
 // The same, saying which rule a refused stream broke.
-IndexParse parse_index_or_fault(FileBytes bytes);
+IndexParse parse_index_or_fault(FileBytes bytes, IndexRead what = IndexRead::whole);
 
 // Reads one file whole and parses it; nullopt when missing, unopenable or malformed.
-std::optional<LoadedIndex> read_index(const std::filesystem::path& file);
-IndexParse read_index_or_fault(const std::filesystem::path& file);
+std::optional<LoadedIndex> read_index(const std::filesystem::path& file,
+                                      IndexRead what = IndexRead::whole);
+IndexParse read_index_or_fault(const std::filesystem::path& file,
+                               IndexRead what = IndexRead::whole);
 
 // Writes the records to `file`, replacing it only once the new content is safely on disk.
 // False when it could not be written; the former file is then untouched.

@@ -107,6 +107,7 @@ struct LaterPart {
   std::size_t next_meeting_at = no_meeting;
   Between next_between = Between::records;
   std::atomic<bool> given_up{false};
+  bool lays_out_names = true;
   LargeTable<TextRef> names;
   LargeTable<RecordSlots> slots;            // name numbers counted from the part's first name
   std::vector<StoredCharacter> characters;  // memo numbers counted from the meeting place
@@ -118,7 +119,8 @@ struct LaterPart {
 
 void read_later_part(const unsigned char* bytes, std::size_t size, LaterPart& part) {
   try {
-    Reader r{bytes, size, part.meeting.at, part.meeting.at, 0, {}, &part.names, 0, part.slots};
+    Reader r{bytes,       size, part.meeting.at,     part.meeting.at, 0, {},
+             &part.names, 0,    part.lays_out_names, &part.slots};
     r.defers_fetches = true;
     r.given_up = &part.given_up;
     r.meet_at = part.next_meeting_at;
@@ -146,14 +148,14 @@ std::optional<TextRef> settle(const DeferredFetch& fetch, std::uint64_t base,
 }
 
 // Appends a later part to what the first reader laid out, which ends at the part's meeting
-// place: its names stay in their table, which becomes the first reader's from now on. False,
-// with the first reader's tables untouched, when one of its fetches finds nothing.
+// place: its tables become a part of the index as they stand, and the first reader's from now
+// on. False, with the first reader's tables untouched, when one of its fetches finds nothing.
 bool join(Reader& r, LaterPart& part, LoadedIndex& index) {
   for (const DeferredFetch& fetch : part.deferred) {
     const auto ref = settle(fetch, r.memo_count, r.characters, part);
     if (!ref) return false;
     if (!fetch.is_path) {
-      part.names[fetch.name] = *ref;
+      if (fetch.name != no_name) part.names[fetch.name] = *ref;
       continue;
     }
     const std::string_view path = text_at(reinterpret_cast<const char*>(r.bytes), *ref);
@@ -163,20 +165,24 @@ bool join(Reader& r, LaterPart& part, LoadedIndex& index) {
     slot.dirpath_length = path.size();
   }
   const std::uint64_t shift = r.names_base + r.names->size();
-  const std::size_t wanted = r.slots.size() + part.slots.size();
-  if (r.slots.capacity() < wanted) r.slots.reserve(std::max(wanted, r.slots.capacity() * 3 / 2));
-  for (RecordSlots slot : part.slots) {
+  for (RecordSlots& slot : part.slots) {
     slot.first_name += shift;
     slot.first_file += shift;
     slot.end += shift;
-    r.slots.push_back(slot);
   }
   r.characters.reserve(r.characters.size() + part.characters.size());
   for (const StoredCharacter& c : part.characters)
     r.characters.push_back({c.memo_number + r.memo_count, c.ref});
   r.memo_count += part.memo_count;
-  index.name_parts.push_back({shift, std::move(part.names)});
-  r.names = &index.name_parts.back().refs;
+  const std::size_t first_record =
+      index.parts.back().first_record + index.parts.back().slots.size();
+  IndexPart& joined = index.parts.emplace_back();
+  joined.first_name = shift;
+  joined.first_record = first_record;
+  joined.names = std::move(part.names);
+  joined.slots = std::move(part.slots);
+  r.names = &joined.names;
+  r.slots = &joined.slots;
   r.names_base = shift;
   r.pos = part.end_pos;
   return true;
@@ -208,20 +214,30 @@ constexpr std::size_t most_readers = 8;
 
 }  // namespace
 
-PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from) {
+PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from,
+                              IndexRead what) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
   const std::size_t size = index.bytes.size();
-  index.name_parts.assign(1, {});
-  index.slots.clear();
-  Reader r{bytes, size, 0, 0, 0, {}, &index.name_parts.front().refs, 0, index.slots};
+  index.parts.assign(1, {});
+  const bool lays_out_names = what == IndexRead::whole;
+  index.laid_out = what;
+  Reader r{bytes,
+           size,
+           0,
+           0,
+           0,
+           {},
+           &index.parts.front().names,
+           0,
+           lays_out_names,
+           &index.parts.front().slots};
   PartedRead seen;
   const auto ending = [&index, &seen](Run run) -> PartedRead {
     if (run == Run::finished) {
       seen.read = true;
       return seen;
     }
-    index.name_parts.assign(1, {});
-    index.slots.clear();
+    index.parts.assign(1, {});
     return {};
   };
   if (!take_header(r)) return {};
@@ -234,6 +250,7 @@ PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> l
     if (!meeting) break;
     auto part = std::make_unique<LaterPart>();
     part->meeting = *meeting;
+    part->lays_out_names = lays_out_names;
     later.parts.push_back(std::move(part));
   }
   for (std::size_t i = 0; i + 1 < later.parts.size(); ++i) {
@@ -277,19 +294,19 @@ PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> l
   }
 }
 
-PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from) {
+PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from, IndexRead what) {
   const std::size_t from[] = {second_reader_from};
-  return read_writer_layout(index, from);
+  return read_writer_layout(index, from, what);
 }
 
-bool read_writer_layout(LoadedIndex& index) {
+bool read_writer_layout(LoadedIndex& index, IndexRead what) {
   const std::size_t size = index.bytes.size();
   const std::size_t readers =
       std::min({static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
                 most_readers, std::max<std::size_t>(size / bytes_per_reader, 1)});
   std::vector<std::size_t> from;
   for (std::size_t i = 1; i < readers; ++i) from.push_back(size / readers * i);
-  return read_writer_layout(index, from).read;
+  return read_writer_layout(index, from, what).read;
 }
 
 }  // namespace chazhao

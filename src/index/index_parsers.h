@@ -24,7 +24,7 @@ inline bool read_any_layout(LoadedIndex& index) {
 // this reader settles no verdict of its own and cannot change what a stream means.
 // Files of a few megabytes or more are read by several threads at once, one per core (up to
 // eight), each from a record boundary further on; the result is the same as of one.
-bool read_writer_layout(LoadedIndex& index);
+bool read_writer_layout(LoadedIndex& index, IndexRead what = IndexRead::whole);
 
 // The same with later readers looking for their places from each of `later_readers_from` on
 // (rising; none at or beyond the end of the bytes), whatever the size: for tests, which also
@@ -33,11 +33,14 @@ struct PartedRead {
   bool read = false;
   std::size_t joined = 0;
 };
-PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from);
-PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from);
+PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from,
+                              IndexRead what = IndexRead::whole);
+PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from,
+                              IndexRead what = IndexRead::whole);
 
 // Every name's TextRef in the order of their numbers, wherever the readers left them: what
 // two readers of one stream must agree on, with the slots.
 std::vector<TextRef> names_in_order(const LoadedIndex& index);
+std::vector<RecordSlots> slots_in_order(const LoadedIndex& index);
 
 }  // namespace chazhao

@@ -251,7 +251,7 @@ IndexFault build_index(const Parser& p, LoadedIndex& index) {
     fault = why;
     return false;
   };
-  LargeTable<TextRef>& names = index.name_parts.front().refs;
+  LargeTable<TextRef>& names = index.parts.front().names;
   const auto lay_out_names = [&](const Value& list) {
     if (list.what() != Kind::list) return refuse_as(IndexFault::not_a_list_of_records);
     if (laid_out[list.number()]) return refuse_as(IndexFault::list_in_two_places);
@@ -273,7 +273,7 @@ IndexFault build_index(const Parser& p, LoadedIndex& index) {
     slots.first_file = names.size();
     if (!lay_out_names(record.filenames)) return false;
     slots.end = names.size();
-    index.slots.push_back(slots);
+    index.parts.front().slots.push_back(slots);
     return true;
   });
   return built ? IndexFault::none : fault;
@@ -291,12 +291,11 @@ IndexFault read_any_layout_or_fault(LoadedIndex& index) {
   p.pos = 2;
   // The tables grow with what the stream has shown, never from the file's size: a huge
   // damaged file is refused at its first wrong code and costs nothing.
-  index.name_parts.assign(1, {});
-  index.slots.clear();
+  index.parts.assign(1, {});
+  index.laid_out = IndexRead::whole;
   const IndexFault fault = run_codes(p) ? build_index(p, index) : p.fault;
   if (fault == IndexFault::none) return fault;
-  index.name_parts.assign(1, {});
-  index.slots.clear();
+  index.parts.assign(1, {});
   return fault;
 }
 

@@ -156,7 +156,8 @@ bool is_text_start(unsigned char op) {
       const std::uint64_t number = read_le(r.bytes + at + 1, width);
       r.pos = at + 1 + static_cast<std::size_t>(width);
       if (r.defers_fetches) {
-        r.deferred.push_back({number, r.memo_count, r.names->size(), r.slots.size(), false});
+        r.deferred.push_back({number, r.memo_count, r.lays_out_names ? r.names->size() : no_name,
+                              r.slots->size(), false});
         ref = 0;
         return true;
       }
@@ -195,16 +196,24 @@ void take_short_names(Reader& r) {
     if (at[0] != code::short_text || at[2 + length] != code::memo_store || length <= 2) break;
     const bool ascii = short_ascii(at + 2, length);
     if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length})) break;
-    if (names.size() == names.capacity()) {
-      r.pos = pos;
-      grow(names, r);
+    if (r.lays_out_names) {
+      if (names.size() == names.capacity()) {
+        r.pos = pos;
+        grow(names, r);
+      }
+      names.push_back(make_text_ref(pos, !ascii));
     }
-    names.push_back(make_text_ref(pos, !ascii));
     ++stored;
     pos += 3 + length;
   }
   r.pos = pos;
   r.memo_count += stored;
+}
+
+void lay_out(Reader& r, TextRef ref) {
+  if (!r.lays_out_names) return;
+  make_room(*r.names, r);
+  r.names->push_back(ref);
 }
 
 // A fresh list of texts at the reading position (its code is empty_list): appended one by
@@ -224,14 +233,12 @@ bool take_name_list(Reader& r) {
         if (!peek(r, op)) return false;
         if (op == code::append_many) break;
         if (!take_text(r, op, ref)) return false;
-        make_room(*r.names, r);
-        r.names->push_back(ref);
+        lay_out(r, ref);
       }
       ++r.pos;
     } else if (is_text_start(op)) {
       if (!take_text(r, op, ref)) return false;
-      make_room(*r.names, r);
-      r.names->push_back(ref);
+      lay_out(r, ref);
       if (!peek(r, op) || op != code::append_one) return false;
       ++r.pos;
     } else {
@@ -262,8 +269,8 @@ bool take_record(Reader& r, unsigned char op) {
   if (!peek(r, op) || op != code::triple) return false;
   ++r.pos;
   store_if_next(r);
-  make_room(r.slots, r);
-  r.slots.push_back(record);
+  make_room(*r.slots, r);
+  r.slots->push_back(record);
   return true;
 }
 

@@ -23,8 +23,12 @@ Outcome startup_report(AppState& state, Ui& ui) {
     // report, holding what earlier files gave; start-up goes on.
     // The companion runs this report silently before its command, which may be this report
     // again: the file the searches read is then read once.
-    std::optional<LoadedIndex> index =
-        name == index_file_name ? read_index_reusing(entry, state.kept_index) : read_index(entry);
+    // Only the paths count here; the names too when a search follows that takes this read.
+    const IndexRead what =
+        state.kept_index.enabled ? state.kept_index.wanted : IndexRead::paths_only;
+    std::optional<LoadedIndex> index = name == index_file_name
+                                           ? read_index_reusing(entry, state.kept_index, what)
+                                           : read_index(entry, IndexRead::paths_only);
     if (index) {
       for (const std::string& drive : state.drives) {
         for (const RecordView& record : index->records()) {

@@ -26,13 +26,15 @@ struct StoredCharacter {
 enum class Between { records, run };
 
 inline constexpr std::size_t no_meeting = static_cast<std::size_t>(-1);
+inline constexpr std::size_t no_name = static_cast<std::size_t>(-1);
 
 // A memo fetch met by a reader that starts further on in the file, where the memo
 // numbers stored before its start are not known yet: settled once they are.
 struct DeferredFetch {
   std::uint64_t memo_number;
   std::uint64_t stored_before;  // the memo stores this reader had taken when it met the fetch
-  std::size_t name;             // where in the reader's own names the text goes ...
+  std::size_t name;             // where in the reader's own names the text goes (no_name:
+                                // nowhere) ...
   std::size_t slot;             // ... or, for a path, the record it belongs to
   bool is_path;
 };
@@ -47,9 +49,10 @@ struct Reader {
   std::size_t start;  // where this reader began
   std::uint64_t memo_count;
   std::vector<StoredCharacter> characters;
-  LargeTable<TextRef>* names;  // where its names go ...
-  std::uint64_t names_base;    // ... numbered from this on
-  LargeTable<RecordSlots>& slots;
+  LargeTable<TextRef>* names;      // where its names go ...
+  std::uint64_t names_base;        // ... numbered from this on
+  bool lays_out_names;             // false: names are checked, and go nowhere
+  LargeTable<RecordSlots>* slots;  // where its records go
   // Set for the later readers: their memo numbers count from their start, and their fetches
   // wait in `deferred`.
   bool defers_fetches = false;

@@ -27,8 +27,14 @@ constexpr std::size_t smallest_mapped = static_cast<std::size_t>(-1);
 constexpr std::size_t smallest_mapped = large_page / 2;
 #endif
 
+constexpr std::size_t small_page = 4096;
+
+// A table takes whole small pages, not whole large ones: its start lies on a large-page
+// boundary, so all but its last part below 2 MiB is laid on large pages, and that last part
+// costs only what it holds (a file read by eight threads has sixteen tables, and rounding each
+// up to 2 MiB cost more memory than the whole of some of them).
 std::size_t rounded_to_page(std::size_t bytes) {
-  return (bytes + large_page - 1) & ~(large_page - 1);
+  return (bytes + small_page - 1) & ~(small_page - 1);
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ void scan_records(const ScanOf& of, std::size_t first_record, std::size_t end_re
   std::string extension;
   std::vector<std::size_t> places;
   for (std::size_t r = first_record; r < end_record; ++r) {
-    const RecordSlots& record = of.index.slots[r];
+    const RecordSlots& record = of.index.slot(r);
     const std::string_view dirpath = record.dirpath(bytes);
     if (!in_scope(dirpath, of.preamble.p)) continue;
     const std::uint64_t first = of.scan.folder_names ? record.first_name : record.first_file;
@@ -226,11 +226,15 @@ constexpr std::size_t most_threads = 8;
 
 // The first record whose names start at or after name number `name`.
 std::size_t first_record_from_name(const LoadedIndex& index, std::uint64_t name) {
-  const auto& slots = index.slots;
-  const auto found = std::lower_bound(
-      slots.begin(), slots.end(), name,
-      [](const RecordSlots& slot, std::uint64_t n) { return slot.first_name < n; });
-  return static_cast<std::size_t>(found - slots.begin());
+  for (const IndexPart& part : index.parts) {
+    const auto& slots = part.slots;
+    const auto found = std::lower_bound(
+        slots.begin(), slots.end(), name,
+        [](const RecordSlots& slot, std::uint64_t n) { return slot.first_name < n; });
+    if (found != slots.end())
+      return part.first_record + static_cast<std::size_t>(found - slots.begin());
+  }
+  return index.record_count();
 }
 
 struct Kept {
@@ -258,7 +262,7 @@ void scan_in_parts(const ScanOf& of, std::size_t parts, ResultLines& lines) {
   for (std::size_t i = 0; i < parts; ++i)
     cuts.push_back(first_record_from_name(of.index, names / parts * i));
   cuts.front() = 0;
-  cuts.push_back(of.index.slots.size());
+  cuts.push_back(of.index.record_count());
   std::vector<LaterScan> later(parts - 1);
   for (std::size_t i = 0; i + 1 < parts; ++i) {
     later[i].first_record = cuts[i + 1];
@@ -325,7 +329,7 @@ std::size_t scan_names(const Preamble& preamble, const NameScan& scan, Ui& ui) {
     scan_in_parts(of, parts, lines);
   } else {
     scan_records(
-        of, 0, of.index.slots.size(),
+        of, 0, of.index.record_count(),
         [&lines](std::string_view dirpath, std::string_view name) { lines.add(dirpath, name); });
   }
   lines.finish();

@@ -47,7 +47,7 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
   // The read may take the index the state keeps.
   if (ui.window_closed()) return std::nullopt;
   std::optional<LoadedIndex> loaded =
-      read_index_reusing(path_from_text(index_file_name), state.kept_index);
+      read_index_reusing(path_from_text(index_file_name), state.kept_index, IndexRead::whole);
   if (!loaded) {
     tanchaung(ui, 4);
     return std::nullopt;

@@ -201,18 +201,29 @@ TEST(KeptIndex, ServesTheNextReadOnlyWhileTheFileIsUnchanged) {
   keep_index(kept, read_index(file));
   ASSERT_TRUE(kept.index.has_value());
   const char* kept_bytes = kept.index->bytes.data();
-  const auto again = read_index_reusing(file, kept);
+  const auto again = read_index_reusing(file, kept, IndexRead::whole);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->bytes.data(), kept_bytes) << "the kept read serves once";
   EXPECT_FALSE(kept.index.has_value());
-  EXPECT_NE(read_index_reusing(file, kept)->bytes.data(), kept_bytes);
+  EXPECT_NE(read_index_reusing(file, kept, IndexRead::whole)->bytes.data(), kept_bytes);
 
   keep_index(kept, read_index(file));
   const std::vector<DirectoryRecord> other = {{"D:/", {}, {"c"}}};
   ASSERT_TRUE(write_index(other, file));
-  const auto replaced = read_index_reusing(file, kept);
+  const auto replaced = read_index_reusing(file, kept, IndexRead::whole);
   ASSERT_TRUE(replaced.has_value());
   EXPECT_EQ(testing::tuples(*replaced), testing::tuples(other));
+
+  // A read of the paths alone serves a report after it, not a search.
+  keep_index(kept, read_index(file, IndexRead::paths_only));
+  ASSERT_TRUE(kept.index.has_value());
+  const char* paths_bytes = kept.index->bytes.data();
+  EXPECT_EQ(read_index_reusing(file, kept, IndexRead::paths_only)->bytes.data(), paths_bytes);
+  keep_index(kept, read_index(file, IndexRead::paths_only));
+  const auto whole = read_index_reusing(file, kept, IndexRead::whole);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->laid_out, IndexRead::whole);
+  EXPECT_EQ(testing::tuples(*whole), testing::tuples(other));
 
   KeptIndex window;  // keeping off
   keep_index(window, read_index(file));

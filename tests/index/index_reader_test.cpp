@@ -444,7 +444,7 @@ std::string long_fetch(std::uint64_t memo_number) {
 struct ReadTables {
   bool read = false;
   std::vector<TextRef> names;
-  LargeTable<RecordSlots> slots;
+  std::vector<RecordSlots> slots;
   bool operator==(const ReadTables&) const = default;
 };
 
@@ -454,7 +454,7 @@ ReadTables read_tables(const std::string& stream, std::span<const std::size_t> l
   index.bytes = file_bytes_of(as_vector(stream));
   const PartedRead seen = read_writer_layout(index, later_from);
   if (joined != nullptr) *joined = seen.joined;
-  return {seen.read, names_in_order(index), index.slots};
+  return {seen.read, names_in_order(index), slots_in_order(index)};
 }
 
 ReadTables read_tables(const std::string& stream, std::size_t second_reader_from,
@@ -652,6 +652,62 @@ TEST(IndexReaders, ManyReadersNeverDisagreeWithOne) {
     }
   }
   EXPECT_GT(refused, 50);
+}
+
+}  // namespace
+}  // namespace chazhao
+
+namespace chazhao {
+namespace {
+
+std::vector<std::string> paths_of(const LoadedIndex& index) {
+  std::vector<std::string> paths;
+  for (const RecordView& record : index.records()) paths.emplace_back(record.dirpath);
+  return paths;
+}
+
+// Reading only the paths (as the start-up report does) checks every byte as a whole read
+// does: the same verdict, with one thread or five, and the same paths, with no names.
+TEST(IndexReaders, PathsOnlyReadGivesTheVerdictAndPathsOfAWholeRead) {
+  const std::string small = encode_index(std::vector<DirectoryRecord>{
+      {"C:/", {"a", "文"}, {"a.txt", "b"}}, {"C:/a", {}, {"a", "b", "c"}}});
+  const std::string large = encode_index(first_occurrences_all_through(20000));
+  std::vector<std::string> streams = {small, large};
+  const unsigned char replacements[] = {0x00, 0x28, 0x61, 0x65, 0x68, 0x87, 0x8C, 0x94, 0xFF};
+  for (std::size_t at = 0; at < small.size(); ++at) {
+    for (const unsigned char byte : replacements) {
+      streams.push_back(small);
+      streams.back()[at] = static_cast<char>(byte);
+    }
+  }
+  std::mt19937 random(3);
+  for (int i = 0; i < 40; ++i) {
+    streams.push_back(large);
+    streams.back()[random() % large.size()] = static_cast<char>(replacements[random() % 9]);
+  }
+  std::vector<std::size_t> from;
+  for (std::size_t i = 1; i < 5; ++i) from.push_back(large.size() / 5 * i);
+  int read = 0;
+  for (const std::string& stream : streams) {
+    const IndexParse whole = parse_index_or_fault(file_bytes_of(as_vector(stream)));
+    const IndexParse paths =
+        parse_index_or_fault(file_bytes_of(as_vector(stream)), IndexRead::paths_only);
+    ASSERT_EQ(paths.fault, whole.fault) << hex(stream.substr(0, 64));
+    LoadedIndex parted;
+    parted.bytes = file_bytes_of(as_vector(stream));
+    EXPECT_EQ(read_writer_layout(parted, from, IndexRead::paths_only).read,
+              read_writer_layout(parted, from, IndexRead::whole).read);
+    if (!whole.index) continue;
+    ++read;
+    EXPECT_EQ(paths_of(*paths.index), paths_of(*whole.index));
+    if (paths.index->laid_out == IndexRead::paths_only) {
+      EXPECT_EQ(paths.index->name_count(), 0u);
+      for (const RecordView& record : paths.index->records()) {
+        EXPECT_EQ(record.dirnames.size() + record.filenames.size(), 0u);
+      }
+    }
+  }
+  EXPECT_GT(read, 20);
 }
 
 }  // namespace
