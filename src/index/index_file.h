@@ -59,28 +59,35 @@ struct LoadedIndex {
 
   std::size_t record_count() const { return parts.back().first_record + parts.back().slots.size(); }
   std::uint64_t name_count() const { return parts.back().first_name + parts.back().names.size(); }
-  // The part that holds record `i`.
+  // The part that holds record `i`: the last that starts at or before it.
   const IndexPart& part_of(std::size_t i) const {
-    std::size_t p = parts.size() - 1;
-    while (p > 0 && parts[p].first_record > i) --p;
-    return parts[p];
+    std::size_t low = 0;
+    std::size_t high = parts.size();
+    while (high - low > 1) {
+      const std::size_t middle = (low + high) / 2;
+      if (parts[middle].first_record <= i) {
+        low = middle;
+      } else {
+        high = middle;
+      }
+    }
+    return parts[low];
   }
   const RecordSlots& slot(std::size_t i) const {
     const IndexPart& part = part_of(i);
     return part.slots[i - part.first_record];
   }
-  // The names numbered from `first` up to `end`, which stand in one part.
-  const TextRef* name_refs(std::uint64_t first, std::uint64_t end) const {
-    for (const IndexPart& part : parts) {
-      if (first >= part.first_name && end <= part.first_name + part.names.size())
-        return part.names.data() + (first - part.first_name);
-    }
-    return nullptr;  // no reader lays out such a range
+  // The names of record `i`'s slots `s`, which stand in its part.
+  const TextRef* name_refs(std::size_t i, const RecordSlots& s) const {
+    const IndexPart& part = part_of(i);
+    return part.names.data() + (s.first_name - part.first_name);
   }
-  RecordView record(std::size_t i) const {
-    const RecordSlots& s = slot(i);
+  RecordView record(std::size_t i) const { return record_in(part_of(i), i); }
+  // Record `i`, which `part` holds.
+  RecordView record_in(const IndexPart& part, std::size_t i) const {
+    const RecordSlots& s = part.slots[i - part.first_record];
     const char* base = bytes.data();
-    const TextRef* refs = name_refs(s.first_name, s.end);
+    const TextRef* refs = part.names.data() + (s.first_name - part.first_name);
     const auto dirnames = static_cast<std::size_t>(s.first_file - s.first_name);
     return {s.dirpath(base),
             {base, refs, dirnames},
@@ -90,12 +97,15 @@ struct LoadedIndex {
   // The records in file order, for range-for.
   struct Records {
     const LoadedIndex* index;
+    // Steps through the parts in turn, so that no record is looked for.
     struct iterator {
       const LoadedIndex* index;
+      std::size_t part;
       std::size_t i;
-      RecordView operator*() const { return index->record(i); }
+      RecordView operator*() const { return index->record_in(index->parts[part], i); }
       iterator& operator++() {
         ++i;
+        while (part + 1 < index->parts.size() && i >= index->parts[part + 1].first_record) ++part;
         return *this;
       }
       bool operator==(const iterator& other) const { return i == other.i; }
@@ -103,8 +113,14 @@ struct LoadedIndex {
     std::size_t size() const { return index->record_count(); }
     RecordView operator[](std::size_t i) const { return index->record(i); }
     RecordView back() const { return index->record(index->record_count() - 1); }
-    iterator begin() const { return {index, 0}; }
-    iterator end() const { return {index, index->record_count()}; }
+    iterator begin() const {
+      iterator first{index, 0, 0};
+      // Parts before the first record's hold none.
+      while (first.part + 1 < index->parts.size() && index->parts[first.part + 1].first_record == 0)
+        ++first.part;
+      return first;
+    }
+    iterator end() const { return {index, index->parts.size() - 1, index->record_count()}; }
   };
   Records records() const { return {this}; }
 };

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -100,13 +102,15 @@ std::optional<Meeting> meeting_place(const unsigned char* bytes, std::size_t siz
   return std::nullopt;
 }
 
-// What a later reader laid out, from its meeting place up to the next reader's (or to the
-// stop code).
+// A later part of the file: what a reader laid out from its meeting place up to the next
+// part's (or to the stop code). The part goes to whichever thread claims it first: a helper,
+// or the first reader on reaching it, which then reads it itself.
 struct LaterPart {
   Meeting meeting;
   std::size_t next_meeting_at = no_meeting;
   Between next_between = Between::records;
-  std::atomic<bool> given_up{false};
+  std::atomic<bool> claimed{false};
+  bool done = false;  // under the pool's lock
   bool lays_out_names = true;
   LargeTable<TextRef> names;
   LargeTable<RecordSlots> slots;            // name numbers counted from the part's first name
@@ -117,12 +121,13 @@ struct LaterPart {
   std::uint64_t memo_count = 0;  // the memo stores it took
 };
 
-void read_later_part(const unsigned char* bytes, std::size_t size, LaterPart& part) {
+void read_later_part(const unsigned char* bytes, std::size_t size,
+                     const std::atomic<bool>& given_up, LaterPart& part) {
   try {
     Reader r{bytes,       size, part.meeting.at,     part.meeting.at, 0, {},
              &part.names, 0,    part.lays_out_names, &part.slots};
     r.defers_fetches = true;
-    r.given_up = &part.given_up;
+    r.given_up = &given_up;
     r.meet_at = part.next_meeting_at;
     r.meet_between = part.next_between;
     r.expected_end = part.next_meeting_at;
@@ -188,29 +193,69 @@ bool join(Reader& r, LaterPart& part, LoadedIndex& index) {
   return true;
 }
 
-// The later readers' threads: every one is told to stop and joined before the tables they
-// fill go away, however the reading ends.
+// The helper threads and the parts they read. Each helper claims the next part nobody has
+// claimed yet, reads it, and goes on to the next; so a helper that starts late, as one now
+// and then does on a virtual machine, holds nobody up. Every helper is told to stop and
+// joined before the tables they fill go away, however the reading ends.
 struct LaterReaders {
-  std::vector<std::unique_ptr<LaterPart>> parts;
-  std::vector<std::thread> threads;  // threads[i] reads parts[i]
+  LaterReaders(const unsigned char* file_bytes, std::size_t file_size)
+      : bytes(file_bytes), size(file_size) {}
+  LaterReaders(const LaterReaders&) = delete;
+  LaterReaders& operator=(const LaterReaders&) = delete;
 
-  void give_up_from(std::size_t first) {
-    for (std::size_t i = first; i < parts.size(); ++i)
-      parts[i]->given_up.store(true, std::memory_order_relaxed);
+  const unsigned char* bytes;
+  std::size_t size;
+  std::vector<std::unique_ptr<LaterPart>> parts;
+  std::atomic<std::size_t> next_unclaimed{0};
+  std::atomic<bool> given_up{false};
+  std::mutex lock;
+  std::condition_variable part_done;
+  std::vector<std::thread> threads;
+
+  void help() {
+    for (;;) {
+      if (given_up.load(std::memory_order_relaxed)) return;
+      const std::size_t i = next_unclaimed.fetch_add(1, std::memory_order_relaxed);
+      if (i >= parts.size()) return;
+      LaterPart& part = *parts[i];
+      if (part.claimed.exchange(true, std::memory_order_acq_rel)) continue;
+      read_later_part(bytes, size, given_up, part);
+      {
+        const std::lock_guard<std::mutex> held(lock);
+        part.done = true;
+      }
+      part_done.notify_all();
+    }
   }
-  void wait_for(std::size_t i) {
-    if (threads[i].joinable()) threads[i].join();
+  // Starts up to `count` helpers; fewer when the system gives no more threads.
+  void start(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      try {
+        threads.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        return;
+      }
+    }
+  }
+  // Part `i`, once it is read; nullptr when nobody had claimed it, and the caller now has.
+  LaterPart* wait_for(std::size_t i) {
+    LaterPart& part = *parts[i];
+    if (!part.claimed.exchange(true, std::memory_order_acq_rel)) return nullptr;
+    std::unique_lock<std::mutex> held(lock);
+    part_done.wait(held, [&part] { return part.done; });
+    return &part;
   }
   ~LaterReaders() {
-    give_up_from(0);
-    for (std::size_t i = 0; i < threads.size(); ++i) wait_for(i);
+    given_up.store(true, std::memory_order_relaxed);
+    for (std::thread& thread : threads) thread.join();
   }
 };
 
-// Below this size one reader is quicker than starting a second; each further reader takes
-// at least this much of the file.
-constexpr std::size_t bytes_per_reader = std::size_t{2} << 20;
+// Below this size one reader is quicker than starting a second; each later part takes at
+// least this much of the file. Parts are more than threads, so that the quick ones read more.
+constexpr std::size_t bytes_per_part = std::size_t{1} << 20;
 constexpr std::size_t most_readers = 8;
+constexpr std::size_t parts_per_reader = 4;
 
 }  // namespace
 
@@ -242,7 +287,7 @@ PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> l
   };
   if (!take_header(r)) return {};
 
-  LaterReaders later;
+  LaterReaders later{bytes, size};
   for (const std::size_t from : later_readers_from) {
     if (from >= size) continue;
     const std::size_t after = later.parts.empty() ? r.pos : later.parts.back()->meeting.at + 1;
@@ -257,16 +302,7 @@ PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> l
     later.parts[i]->next_meeting_at = later.parts[i + 1]->meeting.at;
     later.parts[i]->next_between = later.parts[i + 1]->meeting.between;
   }
-  for (std::size_t i = 0; i < later.parts.size(); ++i) {
-    try {
-      later.threads.emplace_back(read_later_part, bytes, size, std::ref(*later.parts[i]));
-    } catch (const std::system_error&) {
-      // The part before stops where this one would have begun; the first reader reads on
-      // from there itself.
-      later.parts.resize(i);
-      break;
-    }
-  }
+  later.start(std::min(later.parts.size(), most_readers - 1));
 
   Between between = Between::records;
   for (std::size_t next = 0;; ++next) {
@@ -277,19 +313,20 @@ PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> l
     const Run run = take_records(r, between);
     if (run != Run::met) return ending(run);
     // Standing where part `next` began, between records in the same way.
-    LaterPart& part = *later.parts[next];
-    later.wait_for(next);
-    const bool usable = part.run == Run::finished || part.run == Run::met;
-    if (usable && join(r, part, index)) {
+    LaterPart* part = later.wait_for(next);
+    if (part == nullptr) {
+      // Nobody has taken it up yet: read it here.
+      between = later.parts[next]->meeting.between;
+      continue;
+    }
+    const bool usable = part->run == Run::finished || part->run == Run::met;
+    if (usable && join(r, *part, index)) {
       ++seen.joined;
-      if (part.run == Run::finished) {
-        later.give_up_from(next + 1);
-        return ending(Run::finished);
-      }
-      between = part.next_between;
+      if (part->run == Run::finished) return ending(Run::finished);
+      between = part->next_between;
     } else {
       // Of no use: read on from its meeting place as if it had never been.
-      between = part.meeting.between;
+      between = part->meeting.between;
     }
   }
 }
@@ -301,11 +338,14 @@ PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from
 
 bool read_writer_layout(LoadedIndex& index, IndexRead what) {
   const std::size_t size = index.bytes.size();
-  const std::size_t readers =
-      std::min({static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
-                most_readers, std::max<std::size_t>(size / bytes_per_reader, 1)});
+  const std::size_t readers = std::min(
+      static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())), most_readers);
+  const std::size_t parts =
+      readers < 2
+          ? 1
+          : std::max<std::size_t>(std::min(size / bytes_per_part, readers * parts_per_reader), 1);
   std::vector<std::size_t> from;
-  for (std::size_t i = 1; i < readers; ++i) from.push_back(size / readers * i);
+  for (std::size_t i = 1; i < parts; ++i) from.push_back(size / parts * i);
   return read_writer_layout(index, from, what).read;
 }
 

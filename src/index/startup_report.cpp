@@ -30,9 +30,14 @@ Outcome startup_report(AppState& state, Ui& ui) {
                                            ? read_index_reusing(entry, state.kept_index, what)
                                            : read_index(entry, IndexRead::paths_only);
     if (index) {
+      const char* bytes = index->bytes.data();
       for (const std::string& drive : state.drives) {
-        for (const RecordView& record : index->records()) {
-          if (record.dirpath == drive) state.panll.push_back(drive);
+        // The slots hold each path's length: most records are told apart without their bytes.
+        for (const IndexPart& part : index->parts) {
+          for (const RecordSlots& slot : part.slots) {
+            if (slot.dirpath_length == drive.size() && slot.dirpath(bytes) == drive)
+              state.panll.push_back(drive);
+          }
         }
       }
     }

@@ -190,8 +190,8 @@ void scan_records(const ScanOf& of, std::size_t first_record, std::size_t end_re
     if (!in_scope(dirpath, of.preamble.p)) continue;
     const std::uint64_t first = of.scan.folder_names ? record.first_name : record.first_file;
     const std::uint64_t last = of.scan.folder_names ? record.first_file : record.end;
-    names_passing(bytes, of.index.name_refs(first, last), last - first, of.query, places,
-                  [&](std::string_view name) {
+    names_passing(bytes, of.index.name_refs(r, record) + (first - record.first_name), last - first,
+                  of.query, places, [&](std::string_view name) {
                     if (extension_kept(name, of.scan, of.members, extension)) kept(dirpath, name);
                   });
   }
