@@ -237,10 +237,12 @@ struct LaterReaders {
       }
     }
   }
-  // Part `i`, once it is read; nullptr when nobody had claimed it, and the caller now has.
-  LaterPart* wait_for(std::size_t i) {
+  // Part `i`, once it is read; nullptr when nobody had claimed it, and the caller (which may
+  // claim it) now has.
+  LaterPart* wait_for(std::size_t i, bool may_claim) {
     LaterPart& part = *parts[i];
-    if (!part.claimed.exchange(true, std::memory_order_acq_rel)) return nullptr;
+    if ((may_claim || threads.empty()) && !part.claimed.exchange(true, std::memory_order_acq_rel))
+      return nullptr;
     std::unique_lock<std::mutex> held(lock);
     part_done.wait(held, [&part] { return part.done; });
     return &part;
@@ -260,7 +262,7 @@ constexpr std::size_t parts_per_reader = 4;
 }  // namespace
 
 PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from,
-                              IndexRead what) {
+                              IndexRead what, PartsRead parts_read) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
   const std::size_t size = index.bytes.size();
   index.parts.assign(1, {});
@@ -313,7 +315,7 @@ PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> l
     const Run run = take_records(r, between);
     if (run != Run::met) return ending(run);
     // Standing where part `next` began, between records in the same way.
-    LaterPart* part = later.wait_for(next);
+    LaterPart* part = later.wait_for(next, parts_read == PartsRead::first_come);
     if (part == nullptr) {
       // Nobody has taken it up yet: read it here.
       between = later.parts[next]->meeting.between;

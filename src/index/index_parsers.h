@@ -26,15 +26,19 @@ inline bool read_any_layout(LoadedIndex& index) {
 // eight), each from a record boundary further on; the result is the same as of one.
 bool read_writer_layout(LoadedIndex& index, IndexRead what = IndexRead::whole);
 
-// The same with later readers looking for their places from each of `later_readers_from` on
-// (rising; none at or beyond the end of the bytes), whatever the size: for tests, which also
-// learn how many later readers' tables were used.
+// The same with later parts beginning where readers find their places from each of
+// `later_readers_from` on (rising; none at or beyond the end of the bytes), whatever the size:
+// for tests, which also learn how many parts read by helpers were joined. A part goes to the
+// first to come: a helper thread, or the first reader on reaching it; for tests that count
+// joins, only to helpers.
+enum class PartsRead { first_come, by_helpers };
 struct PartedRead {
   bool read = false;
   std::size_t joined = 0;
 };
 PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from,
-                              IndexRead what = IndexRead::whole);
+                              IndexRead what = IndexRead::whole,
+                              PartsRead parts_read = PartsRead::first_come);
 PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from,
                               IndexRead what = IndexRead::whole);
 

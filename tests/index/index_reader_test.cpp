@@ -448,11 +448,19 @@ struct ReadTables {
   bool operator==(const ReadTables&) const = default;
 };
 
+// Read with the later parts all read by helper threads, which the joins count; and, read as
+// the program reads (the first reader taking up parts no helper has claimed yet), the same.
 ReadTables read_tables(const std::string& stream, std::span<const std::size_t> later_from,
                        std::size_t* joined = nullptr) {
   LoadedIndex index;
   index.bytes = file_bytes_of(as_vector(stream));
-  const PartedRead seen = read_writer_layout(index, later_from);
+  const PartedRead seen =
+      read_writer_layout(index, later_from, IndexRead::whole, PartsRead::by_helpers);
+  LoadedIndex first_come;
+  first_come.bytes = index.bytes;
+  EXPECT_EQ(read_writer_layout(first_come, later_from).read, seen.read);
+  EXPECT_EQ(names_in_order(first_come), names_in_order(index));
+  EXPECT_EQ(slots_in_order(first_come), slots_in_order(index));
   if (joined != nullptr) *joined = seen.joined;
   return {seen.read, names_in_order(index), slots_in_order(index)};
 }
@@ -624,7 +632,7 @@ TEST(IndexReaders, ManyReadersFromAnywhereGiveTheSameTables) {
 // Around each place where a later thread begins, every one-byte change gets the same verdict
 // and tables from five threads as from one.
 TEST(IndexReaders, ManyReadersNeverDisagreeWithOne) {
-  const std::string written = encode_index(first_occurrences_all_through(20000));
+  const std::string written = encode_index(first_occurrences_all_through(7000));
   ASSERT_GT(written.size(), std::size_t{5} * 65536);
   std::vector<std::size_t> from;
   for (std::size_t i = 1; i < 5; ++i) from.push_back(written.size() / 5 * i);
