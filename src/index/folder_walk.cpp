@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cores.h"
 #include "platform/folder_listing.h"
 
 namespace chazhao {
@@ -368,7 +369,7 @@ struct Helpers {
 }  // namespace
 
 WalkPlan walk_plan(std::size_t drives) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = usable_cores();
   drives = std::max<std::size_t>(drives, 1);
   WalkPlan plan;
   // Twice the cores in all: a drive that ends early leaves the others enough walkers to

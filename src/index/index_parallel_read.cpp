@@ -15,6 +15,7 @@
 #include "index/index_format_codes.h"
 #include "index/index_parsers.h"
 #include "index/writer_layout_steps.h"
+#include "platform/cores.h"
 
 namespace chazhao {
 
@@ -340,8 +341,7 @@ PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from
 
 bool read_writer_layout(LoadedIndex& index, IndexRead what) {
   const std::size_t size = index.bytes.size();
-  const std::size_t readers = std::min(
-      static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())), most_readers);
+  const std::size_t readers = std::min(usable_cores(), most_readers);
   const std::size_t parts =
       readers < 2
           ? 1

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cores.h"
 #include "platform/large_table.h"
 #include "search/folded_search.h"
 #include "search/lowercase.h"
@@ -322,8 +323,7 @@ std::size_t scan_names(const Preamble& preamble, const NameScan& scan, Ui& ui) {
       query.form == PreparedQuery::Form::every && scan.extensions.empty() &&
               scan.extension_part.empty()
           ? 1
-          : std::min({static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
-                      most_threads,
+          : std::min({usable_cores(), most_threads,
                       static_cast<std::size_t>(of.index.name_count() / names_per_thread)});
   if (parts >= 2) {
     scan_in_parts(of, parts, lines);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cores.h"
+
 namespace chazhao {
 
 // Reads the files of a scan ahead on worker threads while the calling thread takes their
@@ -130,7 +132,7 @@ class ReadAhead {
 
 // The workers of a content scan: one per core, as the walk has.
 inline std::size_t read_ahead_workers() {
-  return std::max(1u, std::thread::hardware_concurrency());
+  return usable_cores();
 }
 
 }  // namespace chazhao
