@@ -137,8 +137,9 @@ void read_later_part(const unsigned char* bytes, std::size_t size,
     part.memo_count = r.memo_count;
     part.characters = std::move(r.characters);
     part.deferred = std::move(r.deferred);
-  } catch (const std::bad_alloc&) {
-    part.run = Run::malformed;  // the first reader reads on itself, and meets the same shortage
+  } catch (...) {
+    // Memory ran out: the first reader reads the part itself, and meets the same shortage.
+    part.run = Run::malformed;
   }
 }
 
