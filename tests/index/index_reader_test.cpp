@@ -474,6 +474,25 @@ ReadTables read_tables(const std::string& stream, std::size_t second_reader_from
   return tables;
 }
 
+// How many of the one-byte changes at `places` of `written` are refused, each laid out the
+// same by the later readers from `later_from` as by one reader alone (or refused by both).
+int refused_one_byte_changes(const std::string& written, const std::vector<std::size_t>& places,
+                             std::span<const std::size_t> later_from) {
+  const unsigned char replacements[] = {0x00, 0x01, 0x28, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
+  int refused = 0;
+  for (const std::size_t at : places) {
+    for (const unsigned char byte : replacements) {
+      std::string changed = written;
+      changed[at] = static_cast<char>(byte);
+      const ReadTables one = read_tables(changed, static_cast<std::size_t>(-1));
+      EXPECT_EQ(read_tables(changed, later_from), one) << "byte " << int{byte} << " at " << at;
+      if (::testing::Test::HasFailure()) return refused;
+      refused += one.read ? 0 : 1;
+    }
+  }
+  return refused;
+}
+
 // Two threads lay out the same tables as one, wherever the second begins; and the second's
 // work is really used, not quietly dropped.
 TEST(IndexReaders, SecondReaderFromAnywhereGivesTheSameTables) {
@@ -517,18 +536,8 @@ TEST(IndexReaders, SecondReaderNeverDisagreesWithOne) {
   bool joined = false;
   ASSERT_TRUE(read_tables(written, from, &joined).read);
   ASSERT_TRUE(joined);
-  const unsigned char replacements[] = {0x00, 0x01, 0x28, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
-  int refused = 0;
-  for (const std::size_t at : places) {
-    for (const unsigned char byte : replacements) {
-      std::string changed = written;
-      changed[at] = static_cast<char>(byte);
-      const ReadTables one = read_tables(changed, static_cast<std::size_t>(-1));
-      ASSERT_EQ(read_tables(changed, from), one) << "byte " << int{byte} << " at " << at;
-      refused += one.read ? 0 : 1;
-    }
-  }
-  EXPECT_GT(refused, 100);
+  const std::size_t later_from[] = {from};
+  EXPECT_GT(refused_one_byte_changes(written, places, later_from), 100);
 }
 
 // Fetches the second thread can only settle once the first is done: of the first text it
@@ -648,18 +657,7 @@ TEST(IndexReaders, ManyReadersNeverDisagreeWithOne) {
     for (std::size_t at = meeting - 12; at < meeting + 12; ++at) places.push_back(at);
     places.push_back(frame);
   }
-  const unsigned char replacements[] = {0x00, 0x28, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
-  int refused = 0;
-  for (const std::size_t at : places) {
-    for (const unsigned char byte : replacements) {
-      std::string changed = written;
-      changed[at] = static_cast<char>(byte);
-      const ReadTables one = read_tables(changed, static_cast<std::size_t>(-1));
-      ASSERT_EQ(read_tables(changed, from), one) << "byte " << int{byte} << " at " << at;
-      refused += one.read ? 0 : 1;
-    }
-  }
-  EXPECT_GT(refused, 50);
+  EXPECT_GT(refused_one_byte_changes(written, places, from), 50);
 }
 
 }  // namespace
