@@ -214,11 +214,12 @@ struct LaterReaders {
   std::condition_variable part_done;
   std::vector<std::thread> threads;
 
-  void help() {
+  // Claims the next part nobody has claimed and reads it; false when none is left.
+  bool read_one_part() {
     for (;;) {
-      if (given_up.load(std::memory_order_relaxed)) return;
+      if (given_up.load(std::memory_order_relaxed)) return false;
       const std::size_t i = next_unclaimed.fetch_add(1, std::memory_order_relaxed);
-      if (i >= parts.size()) return;
+      if (i >= parts.size()) return false;
       LaterPart& part = *parts[i];
       if (part.claimed.exchange(true, std::memory_order_acq_rel)) continue;
       read_later_part(bytes, size, given_up, part);
@@ -227,6 +228,11 @@ struct LaterReaders {
         part.done = true;
       }
       part_done.notify_all();
+      return true;
+    }
+  }
+  void help() {
+    while (read_one_part()) {
     }
   }
   // Starts up to `count` helpers; fewer when the system gives no more threads.
@@ -240,11 +246,19 @@ struct LaterReaders {
     }
   }
   // Part `i`, once it is read; nullptr when nobody had claimed it, and the caller (which may
-  // claim it) now has.
+  // claim it) now has. While a helper still reads it, the caller reads parts further on that
+  // nobody has claimed, as a helper would, rather than wait.
   LaterPart* wait_for(std::size_t i, bool may_claim) {
     LaterPart& part = *parts[i];
     if ((may_claim || threads.empty()) && !part.claimed.exchange(true, std::memory_order_acq_rel))
       return nullptr;
+    for (;;) {
+      {
+        const std::lock_guard<std::mutex> held(lock);
+        if (part.done) return &part;
+      }
+      if (!read_one_part()) break;
+    }
     std::unique_lock<std::mutex> held(lock);
     part_done.wait(held, [&part] { return part.done; });
     return &part;
@@ -264,7 +278,7 @@ constexpr std::size_t parts_per_reader = 4;
 }  // namespace
 
 PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from,
-                              IndexRead what, PartsRead parts_read) {
+                              IndexRead what, PartsRead parts_read, std::size_t helpers) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
   const std::size_t size = index.bytes.size();
   index.parts.assign(1, {});
@@ -306,7 +320,7 @@ PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> l
     later.parts[i]->next_meeting_at = later.parts[i + 1]->meeting.at;
     later.parts[i]->next_between = later.parts[i + 1]->meeting.between;
   }
-  later.start(std::min(later.parts.size(), most_readers - 1));
+  later.start(std::min(later.parts.size(), helpers));
 
   Between between = Between::records;
   for (std::size_t next = 0;; ++next) {
@@ -349,7 +363,8 @@ bool read_writer_layout(LoadedIndex& index, IndexRead what) {
           : std::max<std::size_t>(std::min(size / bytes_per_part, readers * parts_per_reader), 1);
   std::vector<std::size_t> from;
   for (std::size_t i = 1; i < parts; ++i) from.push_back(size / parts * i);
-  return read_writer_layout(index, from, what).read;
+  // One thread per core: this one and the helpers.
+  return read_writer_layout(index, from, what, PartsRead::first_come, readers - 1).read;
 }
 
 }  // namespace chazhao

@@ -30,7 +30,7 @@ bool read_writer_layout(LoadedIndex& index, IndexRead what = IndexRead::whole);
 // `later_readers_from` on (rising; none at or beyond the end of the bytes), whatever the size:
 // for tests, which also learn how many parts read by helpers were joined. A part goes to the
 // first to come: a helper thread, or the first reader on reaching it; for tests that count
-// joins, only to helpers.
+// joins, only to helpers. At most `helpers` helper threads, each reading part after part.
 enum class PartsRead { first_come, by_helpers };
 struct PartedRead {
   bool read = false;
@@ -38,7 +38,8 @@ struct PartedRead {
 };
 PartedRead read_writer_layout(LoadedIndex& index, std::span<const std::size_t> later_readers_from,
                               IndexRead what = IndexRead::whole,
-                              PartsRead parts_read = PartsRead::first_come);
+                              PartsRead parts_read = PartsRead::first_come,
+                              std::size_t helpers = 7);
 PartedRead read_writer_layout(LoadedIndex& index, std::size_t second_reader_from,
                               IndexRead what = IndexRead::whole);
 
