@@ -11,9 +11,15 @@ using testing::WindowFixture;
 
 const std::string area = ".row6.output_window";
 
-// The area's pointer after the pointer moves onto the first character of a line.
+// The area's pointer after the pointer moves onto the first character of a line. The real
+// pointer is first put in the screen's corner, away from every window: the window tests share
+// one display, and a window mapped or raised under the pointer by another test sends this one
+// real pointer events that move the area's idea of where the pointer is.
 std::string cursor_over_line(WindowFixture& f, int line) {
   const std::string index = std::to_string(line) + ".0";
+  f.eval(
+      "event generate . <Motion> -warp 1 -x [expr {-[winfo rootx .]}] "
+      "-y [expr {-[winfo rooty .]}]; update");
   f.eval(area + " see " + index + "; update");
   f.eval("lassign [" + area + " bbox " + index + "] x y w h\n" + "event generate " + area +
          " <Motion> -x [expr {$x + 1}] -y [expr {$y + $h / 2}]; update");
