@@ -22,8 +22,9 @@ inline bool read_any_layout(LoadedIndex& index) {
 // one or in runs, each record a text and two fresh lists of texts), in one pass without a
 // stack. False for anything else, malformed or not, which then goes to read_any_layout; so
 // this reader settles no verdict of its own and cannot change what a stream means.
-// Files of a few megabytes or more are read by several threads at once, one per core (up to
-// eight), each from a record boundary further on; the result is the same as of one.
+// Files of two megabytes or more are cut at record boundaries into parts of a megabyte or
+// more, four per thread, which one thread per core (up to eight) read at once; the result is
+// the same as of one.
 bool read_writer_layout(LoadedIndex& index, IndexRead what = IndexRead::whole);
 
 // The same with later parts beginning where readers find their places from each of
