@@ -73,15 +73,6 @@ struct LoadedIndex {
     }
     return parts[low];
   }
-  const RecordSlots& slot(std::size_t i) const {
-    const IndexPart& part = part_of(i);
-    return part.slots[i - part.first_record];
-  }
-  // The names of record `i`'s slots `s`, which stand in its part.
-  const TextRef* name_refs(std::size_t i, const RecordSlots& s) const {
-    const IndexPart& part = part_of(i);
-    return part.names.data() + (s.first_name - part.first_name);
-  }
   RecordView record(std::size_t i) const { return record_in(part_of(i), i); }
   // Record `i`, which `part` holds.
   RecordView record_in(const IndexPart& part, std::size_t i) const {

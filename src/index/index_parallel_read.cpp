@@ -138,7 +138,8 @@ void read_later_part(const unsigned char* bytes, std::size_t size,
     part.characters = std::move(r.characters);
     part.deferred = std::move(r.deferred);
   } catch (...) {
-    // Memory ran out: the first reader reads the part itself, and meets the same shortage.
+    // Memory ran out, most likely: the first reader reads the part itself, and meets the
+    // same trouble there.
     part.run = Run::malformed;
   }
 }

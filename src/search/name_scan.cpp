@@ -185,16 +185,22 @@ void scan_records(const ScanOf& of, std::size_t first_record, std::size_t end_re
   const char* bytes = of.index.bytes.data();
   std::string extension;
   std::vector<std::size_t> places;
-  for (std::size_t r = first_record; r < end_record; ++r) {
-    const RecordSlots& record = of.index.slot(r);
-    const std::string_view dirpath = record.dirpath(bytes);
-    if (!in_scope(dirpath, of.preamble.p)) continue;
-    const std::uint64_t first = of.scan.folder_names ? record.first_name : record.first_file;
-    const std::uint64_t last = of.scan.folder_names ? record.first_file : record.end;
-    names_passing(bytes, of.index.name_refs(r, record) + (first - record.first_name), last - first,
-                  of.query, places, [&](std::string_view name) {
-                    if (extension_kept(name, of.scan, of.members, extension)) kept(dirpath, name);
-                  });
+  // Part by part, so that no record is looked for among the parts.
+  for (const IndexPart& part : of.index.parts) {
+    const std::size_t part_end = part.first_record + part.slots.size();
+    const std::size_t from = std::max(first_record, part.first_record);
+    const std::size_t to = std::min(end_record, part_end);
+    for (std::size_t r = from; r < to; ++r) {
+      const RecordSlots& record = part.slots[r - part.first_record];
+      const std::string_view dirpath = record.dirpath(bytes);
+      if (!in_scope(dirpath, of.preamble.p)) continue;
+      const std::uint64_t first = of.scan.folder_names ? record.first_name : record.first_file;
+      const std::uint64_t last = of.scan.folder_names ? record.first_file : record.end;
+      names_passing(bytes, part.names.data() + (first - part.first_name), last - first, of.query,
+                    places, [&](std::string_view name) {
+                      if (extension_kept(name, of.scan, of.members, extension)) kept(dirpath, name);
+                    });
+    }
   }
 }
 
