@@ -1,7 +1,12 @@
 #include "search/text_match.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "search/lowercase.h"
 
@@ -16,16 +21,36 @@ std::string to_lower_full(std::string_view text) {
 
 namespace {
 
-// The only characters outside ASCII whose lower-case form holds ASCII: İ (U+0130, to i and a
-// combining dot) and the Kelvin sign (U+212A, to k). The tests hold this claim to the tables.
+// Whether the character at `i` is one of the only two outside ASCII whose lower-case form
+// holds ASCII: İ (U+0130, to i and a combining dot) and the Kelvin sign (U+212A, to k). The
+// tests hold this claim to the tables.
+bool lowers_to_ascii_at(const unsigned char* bytes, std::size_t i, std::size_t size) {
+  if (bytes[i] == 0xC4) return i + 1 < size && bytes[i + 1] == 0xB0;
+  return bytes[i] == 0xE2 && i + 2 < size && bytes[i + 1] == 0x84 && bytes[i + 2] == 0xAA;
+}
+
 bool holds_character_lowering_to_ascii(std::string_view candidate) {
-  for (std::size_t i = 0; i + 1 < candidate.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(candidate[i]);
-    if (byte == 0xC4 && static_cast<unsigned char>(candidate[i + 1]) == 0xB0) return true;
-    if (byte == 0xE2 && i + 2 < candidate.size() &&
-        static_cast<unsigned char>(candidate[i + 1]) == 0x84 &&
-        static_cast<unsigned char>(candidate[i + 2]) == 0xAA)
-      return true;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(candidate.data());
+  const std::size_t size = candidate.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Paragraphs and cells run to hundreds of bytes: their lead bytes are sifted sixteen at a
+  // time.
+  const __m128i capital_i_lead = _mm_set1_epi8(static_cast<char>(0xC4));
+  const __m128i kelvin_lead = _mm_set1_epi8(static_cast<char>(0xE2));
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    auto leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, capital_i_lead), _mm_cmpeq_epi8(chunk, kelvin_lead))));
+    for (; leads != 0; leads &= leads - 1) {
+      if (lowers_to_ascii_at(bytes, i + static_cast<std::size_t>(std::countr_zero(leads)), size)) {
+        return true;
+      }
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (lowers_to_ascii_at(bytes, i, size)) return true;
   }
   return false;
 }

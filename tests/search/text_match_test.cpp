@@ -66,6 +66,24 @@ TEST(ContainsLowercased, MatchesQueryAsTypedInLowerCaseName) {
   }
 }
 
+// In long texts (paragraphs, cells) the two characters that lower-case to ASCII are looked
+// for sixteen bytes at a time: they must be found at every place, also across those blocks,
+// beside characters with the same lead bytes (ą is C4 85, “ is E2 80 9C).
+TEST(ContainsLowercased, FindsKelvinSignAndCapitalIAtEveryPlaceOfALongText) {
+  for (std::size_t before = 0; before < 40; ++before) {
+    std::string padding;
+    for (std::size_t i = 0; i < before; ++i) padding += i % 3 == 0 ? "\u201C" : "ą";
+    padding.resize(before, 'x');
+    const std::string tail = " 文件 report “ą”";
+    EXPECT_TRUE(contains_lowercased(padding + "\u212Aelvin" + tail, "kelvin")) << before;
+    EXPECT_TRUE(contains_lowercased(padding + "\u0130d" + tail, "i\u0307d")) << before;
+    EXPECT_FALSE(contains_lowercased(padding + "Kelvin" + tail, "k\u212A")) << before;
+    EXPECT_FALSE(contains_lowercased(padding + "\u2129elvin" + tail, "kelvin")) << before;
+    // Cut short at the end: the lead bytes of the Kelvin sign alone.
+    EXPECT_FALSE(contains_lowercased(padding + tail + "\xE2\x84", "k")) << before;
+  }
+}
+
 // The lower-case form is kept between calls; a longer earlier name must leave nothing behind.
 TEST(ContainsLowercased, EarlierCandidateLeavesNothingBehind) {
   for (const std::string_view query : {"tail", "ä tail"}) {
