@@ -15,9 +15,17 @@ constexpr int none = -1;
 
 enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
 
+// An attribute value: a few bytes in a sheet, measured here rather than by a call to the C
+// library for each of the million cells of a large sheet.
+std::string_view value_of(const char* value) {
+  std::size_t length = 0;
+  while (value[length] != '\0') ++length;
+  return std::string_view(value, length);
+}
+
 CellType type_of(const char* t) {
   if (t == nullptr) return CellType::number;
-  const std::string_view type(t);
+  const std::string_view type = value_of(t);
   if (type == "s") return CellType::shared;
   if (type == "inlineStr") return CellType::inline_string;
   if (type == "str") return CellType::formula_string;
@@ -87,7 +95,7 @@ CellAttributes cell_attributes(const char** attributes) {
 
 bool start_row(SheetRead& read, const char** attributes) {
   if (const char* r = cell_attributes(attributes).r) {
-    const std::string_view digits(r);
+    const std::string_view digits = value_of(r);
     std::uint32_t number = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return false;
@@ -102,7 +110,7 @@ bool start_row(SheetRead& read, const char** attributes) {
 bool start_cell(SheetRead& read, const char** attributes) {
   const CellAttributes found = cell_attributes(attributes);
   if (const char* r = found.r) {
-    const auto position = parse_cell_address(r);
+    const auto position = parse_cell_address(value_of(r));
     if (!position) return false;
     read.row = position->row;
     read.column = position->column;
@@ -113,7 +121,8 @@ bool start_cell(SheetRead& read, const char** attributes) {
   read.type = type_of(found.t);
   read.style = 0;
   if (const char* s = found.s) {
-    std::from_chars(s, s + std::char_traits<char>::length(s), read.style);
+    const std::string_view digits = value_of(s);
+    std::from_chars(digits.data(), digits.data() + digits.size(), read.style);
   }
   read.has_value = false;
   read.has_inline = false;

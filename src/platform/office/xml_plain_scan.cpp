@@ -92,12 +92,6 @@ ScannedName scan_name(char* p) {
   return name;
 }
 
-// Past the name characters at `p`.
-char* name_end(char* p) {
-  while (name_chars[static_cast<unsigned char>(*p)] != not_in_names) ++p;
-  return p;
-}
-
 // Short names are compared here rather than by a call to the C library.
 bool same_bytes(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -323,14 +317,15 @@ XmlScan scan_elements(Scan& scan, char* p, char* end) {
   for (;;) {
     // Here p stands on a '<', and every byte read after it is at most the part's final NUL.
     if (p[1] == '/') {
+      // The end tag names the open element: its bytes, and then no further name character.
       char* name = p + 2;
-      char* stop = name_end(name);
-      if (scan.open.empty() ||
-          !same_bytes(std::string_view(name, static_cast<std::size_t>(stop - name)),
-                      scan.open.back())) {
+      const std::string_view open = scan.open.empty() ? std::string_view() : scan.open.back();
+      if (open.empty() || static_cast<std::size_t>(end - name) < open.size() ||
+          !same_bytes(std::string_view(name, open.size()), open) ||
+          name_chars[static_cast<unsigned char>(name[open.size()])] != not_in_names) {
         return XmlScan::not_plain;
       }
-      p = skip_space(stop);
+      p = skip_space(name + open.size());
       if (*p != '>') return XmlScan::not_plain;
       ++p;
       scan.open.pop_back();
