@@ -317,12 +317,12 @@ XmlScan scan_elements(Scan& scan, char* p, char* end) {
   for (;;) {
     // Here p stands on a '<', and every byte read after it is at most the part's final NUL.
     if (p[1] == '/') {
-      // The end tag names the open element: its bytes, and then no further name character.
+      // The end tag names the open element: its bytes, then white space or '>' (checked
+      // below), which no name holds.
       char* name = p + 2;
       const std::string_view open = scan.open.empty() ? std::string_view() : scan.open.back();
       if (open.empty() || static_cast<std::size_t>(end - name) < open.size() ||
-          !same_bytes(std::string_view(name, open.size()), open) ||
-          name_chars[static_cast<unsigned char>(name[open.size()])] != not_in_names) {
+          !same_bytes(std::string_view(name, open.size()), open)) {
         return XmlScan::not_plain;
       }
       p = skip_space(name + open.size());
