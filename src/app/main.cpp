@@ -12,9 +12,11 @@
 #include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/open_path.h"
+#include "platform/time_zone.h"
 
 int main(int /*argc*/, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
+  chazhao::read_time_zone_once();
   // Tk takes about as long to start as a large index takes to read: both at once.
   auto early_index = chazhao::read_index_early();
   Tcl_FindExecutable(argv[0]);

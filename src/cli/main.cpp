@@ -16,6 +16,7 @@
 #include "platform/allocator.h"
 #include "platform/command_line.h"
 #include "platform/drives.h"
+#include "platform/time_zone.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ std::string read_standard_input() {
 
 int main(int argc, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
+  chazhao::read_time_zone_once();
   CLI::App app{description, "chazhao-cli"};
   app.require_subcommand(1, 1);
   app.fallthrough();

@@ -1,0 +1,8 @@
+#include "platform/time_zone.h"
+
+namespace chazhao {
+
+// The Windows C library keeps the time zone it read once.
+void read_time_zone_once() {}
+
+}  // namespace chazhao
