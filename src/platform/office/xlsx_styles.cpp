@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/office/xlsx_values.h"
+#include "platform/office/xml_events.h"
 #include "platform/office/xml_office_namespaces.h"
 #include "platform/office/xml_stream.h"
 
@@ -27,42 +28,43 @@ int number_attribute(const char** attributes, std::string_view local) {
   return value;
 }
 
-void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
-  auto parser = static_cast<XML_Parser>(user);
-  auto& read = *static_cast<StylesRead*>(XML_GetUserData(parser));
+bool xml_start(StylesRead& read, const XmlName& element, const char** attributes) {
   const int depth = ++read.depth;
-  const XmlName element = split_xml_name(name);
-  if (!is_spreadsheet_uri(element.uri)) return;
+  if (element.vocabulary != XmlVocabulary::spreadsheet) return true;
   if (element.local == "numFmt") {
     const char* code = xml_attribute(attributes, {}, "formatCode");
-    if (read.custom_is_date.size() >= styles_cap) return stop_xml_parser(parser);
+    if (read.custom_is_date.size() >= styles_cap) return false;
     read.custom_is_date[number_attribute(attributes, "numFmtId")] =
         code != nullptr && format_code_is_date(code);
   } else if (element.local == "cellXfs" && depth == 2) {
     read.cell_xfs_depth = depth;
   } else if (element.local == "xf" && read.cell_xfs_depth == depth - 1) {
-    if (read.xf_formats.size() >= styles_cap) return stop_xml_parser(parser);
+    if (read.xf_formats.size() >= styles_cap) return false;
     read.xf_formats.push_back(number_attribute(attributes, "numFmtId"));
   }
+  return true;
 }
 
-void on_end(void* user, const XML_Char*) {
-  auto parser = static_cast<XML_Parser>(user);
-  auto& read = *static_cast<StylesRead*>(XML_GetUserData(parser));
+bool xml_end(StylesRead& read) {
   if (read.cell_xfs_depth == read.depth) read.cell_xfs_depth = -1;
   --read.depth;
+  return true;
+}
+
+bool xml_text(StylesRead&, std::string_view) {
+  return true;
+}
+
+void xml_restart(StylesRead& read) {
+  read = StylesRead{};
 }
 
 }  // namespace
 
 std::optional<std::vector<bool>> read_date_styles(const ZipPackage& package,
                                                   std::string_view part) {
-  XmlParserPtr parser = make_xml_parser();
-  if (!parser) return std::nullopt;
   StylesRead read;
-  XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
-  if (!parse_zip_part(package, part, parser.get())) return std::nullopt;
+  if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
   std::vector<bool> is_date;
   is_date.reserve(read.xf_formats.size());
   for (const int id : read.xf_formats) {

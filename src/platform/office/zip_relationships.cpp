@@ -1,5 +1,6 @@
 #include "platform/office/zip_relationships.h"
 
+#include "platform/office/xml_events.h"
 #include "platform/office/xml_stream.h"
 
 namespace chazhao {
@@ -20,12 +21,9 @@ const char* attribute_or_empty(const char** attributes, std::string_view local) 
   return value != nullptr ? value : "";
 }
 
-void on_relationship(void* user, const XML_Char* name, const XML_Char** attributes) {
-  auto parser = static_cast<XML_Parser>(user);
-  auto& read = *static_cast<RelationshipsRead*>(XML_GetUserData(parser));
-  const XmlName element = split_xml_name(name);
-  if (element.local != "Relationship" || element.uri != package_relationships_uri) return;
-  if (read.relationships.size() >= relationships_cap) return stop_xml_parser(parser);
+bool xml_start(RelationshipsRead& read, const XmlName& element, const char** attributes) {
+  if (element.local != "Relationship" || element.uri != package_relationships_uri) return true;
+  if (read.relationships.size() >= relationships_cap) return false;
   PartRelationship relationship;
   relationship.id = attribute_or_empty(attributes, "Id");
   relationship.type = attribute_or_empty(attributes, "Type");
@@ -34,6 +32,19 @@ void on_relationship(void* user, const XML_Char* name, const XML_Char** attribut
         resolve_part_target(read.source_part, attribute_or_empty(attributes, "Target"));
   }
   read.relationships.push_back(std::move(relationship));
+  return true;
+}
+
+bool xml_end(RelationshipsRead&) {
+  return true;
+}
+
+bool xml_text(RelationshipsRead&, std::string_view) {
+  return true;
+}
+
+void xml_restart(RelationshipsRead& read) {
+  read.relationships.clear();
 }
 
 }  // namespace
@@ -95,12 +106,8 @@ std::optional<std::vector<PartRelationship>> read_relationships(const ZipPackage
                                                                 std::string_view source_part) {
   const std::string rels = relationships_part_of(source_part);
   if (!zip_has_part(package, rels)) return std::vector<PartRelationship>{};
-  XmlParserPtr parser = make_xml_parser();
-  if (!parser) return std::nullopt;
   RelationshipsRead read{std::string(source_part), {}};
-  XML_SetUserData(parser.get(), &read);
-  XML_SetStartElementHandler(parser.get(), xml_guarded<on_relationship>);
-  if (!parse_zip_part(package, rels, parser.get())) return std::nullopt;
+  if (!read_xml_part(package, rels, xml_events_of(read))) return std::nullopt;
   return std::move(read.relationships);
 }
 

@@ -90,7 +90,8 @@ TEST_P(DocxReader, BodyParagraphsAndTheirTextInDocumentOrder) {
   for (const auto& c : cases) {
     const std::size_t before = parts_read_by(GetParam());
     const DocxRun run = read_bytes(docx_of(c.body));
-    EXPECT_EQ(parts_read_by(GetParam()), before + 1) << c.what;
+    // The package's relationships and the document.
+    EXPECT_EQ(parts_read_by(GetParam()), before + 2) << c.what;
     EXPECT_TRUE(run.ok) << c.what;
     EXPECT_EQ(run.paragraphs, c.expected) << c.what;
   }

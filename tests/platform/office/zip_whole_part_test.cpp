@@ -94,7 +94,8 @@ TEST(ZipWholePart, PartsNotAsTheirHeadersSayReadAsTheStreamReadsThem) {
   const std::vector<std::string> expected = {"one", "two"};
   const std::size_t scanned = xml_part_counts().scanned;
   EXPECT_EQ(read_docx(good, true), (Reading{true, expected}));
-  EXPECT_EQ(xml_part_counts().scanned, scanned + 1);  // read whole, and scanned
+  // The package's relationships and the document, read whole, and scanned.
+  EXPECT_EQ(xml_part_counts().scanned, scanned + 2);
 }
 
 TEST(ZipWholePart, StoredPartsAreReadToo) {
