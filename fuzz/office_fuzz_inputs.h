@@ -7,9 +7,9 @@
 // valid package. Mutated zip bytes mostly fail their CRC check, so the wrapped form is what lets
 // the fuzzer reach the XML handlers.
 //
-// Each read is made twice, once as the program reads (small plain parts scanned whole by our own
-// reader) and once with every part streamed through expat, and the two must hand on the same texts
-// with the same verdict: otherwise the scan judged a part otherwise than expat, and the input
+// Each read is made twice, once as the program reads (small parts parsed as trees) and once
+// with every part streamed through expat, and the two must hand on the same texts with the
+// same verdict: otherwise the tree parser judged a part otherwise than expat, and the input
 // aborts as a crash would.
 
 #include <zip.h>
@@ -86,16 +86,16 @@ struct TextsRead {
 // `read` fills the texts and returns whether it succeeded; true here when it did on both paths.
 template <typename Read>
 bool read_on_both_paths(Read read) {
-  std::size_t& cap = xml_whole_part_cap_on_this_thread();
+  std::size_t& cap = xml_tree_part_cap_on_this_thread();
   const std::size_t program_cap = cap;
   TextsRead streamed;
   cap = 0;
   streamed.ok = read(streamed.texts);
   cap = program_cap;
-  TextsRead scanned;
-  scanned.ok = read(scanned.texts);
-  if (!(scanned == streamed)) std::abort();
-  return scanned.ok;
+  TextsRead tree;
+  tree.ok = read(tree.texts);
+  if (!(tree == streamed)) std::abort();
+  return tree.ok;
 }
 
 inline bool read_docx_on_both_paths(std::span<const char> bytes) {

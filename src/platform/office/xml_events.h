@@ -17,7 +17,7 @@ struct XmlEvents {
   bool (*start)(void* state, const XmlName& name, const char** attributes) = nullptr;
   bool (*end)(void* state) = nullptr;
   bool (*text)(void* state, std::string_view text) = nullptr;
-  // Called before a part is streamed: what the handlers did for an abandoned scan of the
+  // Called before a part is streamed: what the handlers did for an abandoned tree read of the
   // same part is undone here, and from now on nothing they do will be taken back.
   void (*restart)(void* state) = nullptr;
 };
@@ -39,17 +39,19 @@ XmlEvents xml_events_of(State& state) {
   return events;
 }
 
-// Reads one part and tells its events. A part that inflates to at most the whole-part cap is
-// inflated whole and, where it is plain XML, scanned by our own reader, which is several times
-// faster than streaming it through expat; a larger one, or one that holds anything unusual (a
-// DOCTYPE, a CDATA section, damaged text …), is streamed through expat, whose verdict is the
-// one that counts. False when the part cannot be read, is not well-formed XML, or a handler
-// failed. Throws std::bad_alloc when memory ran out.
+// Reads one part and tells its events. A part that inflates to at most the tree cap is read
+// whole and parsed into a tree, which is several times faster than streaming it; a larger one,
+// or one that the tree parser would accept more readily than expat (anything unusual: a
+// DOCTYPE, comments, damaged text), is streamed through expat, whose verdict is the one that
+// counts. False when the part cannot be read, is not well-formed XML, or a handler failed.
+// Throws std::bad_alloc when memory ran out.
 bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events);
 
-// A part inflated beyond this is streamed: a thread keeps the whole part beside its
-// compressed bytes.
-inline constexpr std::size_t xml_whole_part_cap_bytes = 4u << 20;
+// A part inflated beyond this is streamed. Measured, a tree costs 6.4 times its text for a
+// sheet, 3.6 for shared strings and 2.4 for a document (16 at worst, for empty elements), and
+// a thread keeps the part beside its compressed bytes: the trees of all threads together are
+// capped (see xml_tree.h).
+inline constexpr std::size_t xml_tree_part_cap_bytes = 4u << 20;
 
 // Gives back the buffers that reads keep on the calling thread from part to part. Every thread
 // that reads office files, but the window's, calls it before it ends.
@@ -57,12 +59,12 @@ void release_office_buffers();
 
 // How the parts read on this thread went; tests look at it to be sure a path was taken.
 struct XmlPartCounts {
-  std::size_t scanned = 0;
+  std::size_t from_tree = 0;
   std::size_t streamed = 0;
 };
 XmlPartCounts& xml_part_counts();
 
 // Tests set this to 0 on their thread to have every part streamed.
-std::size_t& xml_whole_part_cap_on_this_thread();
+std::size_t& xml_tree_part_cap_on_this_thread();
 
 }  // namespace chazhao

@@ -4,7 +4,7 @@
 
 #include "platform/office/xml_events.h"
 #include "platform/office/xml_plain_bytes.h"
-#include "platform/office/xml_plain_scan.h"
+#include "platform/office/xml_tree.h"
 
 namespace chazhao {
 namespace {
@@ -76,7 +76,7 @@ struct PartBytes {
   }
 
   // A part at the cap, a chunk being read past it, and the NUL that ends it.
-  static constexpr std::size_t max_bytes = xml_whole_part_cap_bytes + zip_chunk_bytes + 1;
+  static constexpr std::size_t max_bytes = xml_tree_part_cap_bytes + zip_chunk_bytes + 1;
 };
 
 // A plain pointer, given back by release_office_buffers: the Windows build's C++ library runs
@@ -88,8 +88,8 @@ PartBytes& inflated() {
   return *inflated_of_thread;
 }
 
-// A part inflated whole into `inflated`, `used` bytes, scanned by our own reader where it is
-// plain, and read through expat otherwise.
+// A part inflated whole into `inflated`, `used` bytes, read as a tree where it is plain, and
+// through expat otherwise.
 bool read_inflated_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
                         std::size_t used) {
   char* bytes = inflated().bytes.get();
@@ -98,13 +98,13 @@ bool read_inflated_part(const ZipPackage& package, std::string_view part, const 
     XmlParserPtr parser = events_parser(events);
     return parser && parse_bytes(parser.get(), bytes, used, true);
   }
-  // The scan works in place, which changes the bytes: should it be abandoned, expat reads the
-  // part anew from the package. Plain parts that the scan then refuses are rare; a copy kept
-  // for them cost every part a pass over its bytes.
-  const XmlScan scan = scan_plain_xml(bytes, used, events);
-  if (scan != XmlScan::not_plain) {
-    ++xml_part_counts().scanned;
-    return scan == XmlScan::done;
+  // The tree is parsed in place, which changes the bytes: should it be abandoned, expat reads
+  // the part anew from the package. Plain parts that the walk then refuses are rare; a copy
+  // kept for them cost every part a pass over its bytes.
+  const XmlTreeRead tree = read_xml_tree(bytes, used, events);
+  if (tree != XmlTreeRead::not_plain) {
+    ++xml_part_counts().from_tree;
+    return tree == XmlTreeRead::done;
   }
   // The read anew counts the part once more against the package's limit: this read is taken
   // back first, so that the limit answers as for a part streamed once.
@@ -126,13 +126,13 @@ XmlPartCounts& xml_part_counts() {
   return counts;
 }
 
-std::size_t& xml_whole_part_cap_on_this_thread() {
-  thread_local std::size_t cap = xml_whole_part_cap_bytes;
+std::size_t& xml_tree_part_cap_on_this_thread() {
+  thread_local std::size_t cap = xml_tree_part_cap_bytes;
   return cap;
 }
 
 bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events) {
-  const std::size_t cap = std::min(xml_whole_part_cap_on_this_thread(), xml_whole_part_cap_bytes);
+  const std::size_t cap = std::min(xml_tree_part_cap_on_this_thread(), xml_tree_part_cap_bytes);
   const auto size_hint = zip_part_size(package, part);
   if (cap == 0 || !size_hint || *size_hint > cap) {
     XmlParserPtr parser = events_parser(events);

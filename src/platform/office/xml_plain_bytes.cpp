@@ -20,8 +20,8 @@ constexpr std::array<std::uint8_t, 256> kinds = [] {
   for (int c = 0; c < 0x20; ++c) table[c] = refused;
   table['\t'] = plain;
   table['\n'] = plain;
-  // Markup needs no look here: the scan of the part leaves CDATA sections, processing
-  // instructions and declarations to expat itself.
+  // Markup needs no look here: the tree shows comments, CDATA sections, processing
+  // instructions and declarations as nodes of their own.
   for (const unsigned char c : {'&', ']'}) table[c] = special;
   for (int c = 0x80; c < 0x100; ++c) table[c] = special;
   return table;
@@ -293,10 +293,10 @@ bool is_plain_xml(std::string_view bytes) {
   return true;
 }
 
-std::size_t decode_xml_text_in_place(char* text, std::size_t length, bool attribute) {
+std::size_t decode_xml_text_in_place(char* text, bool attribute) {
   char* out = text;
   const char* in = text;
-  const char* end = text + length;
+  const char* end = text + std::strlen(text);
   while (in < end) {
     const char c = *in;
     if (c == '&') {
@@ -312,6 +312,7 @@ std::size_t decode_xml_text_in_place(char* text, std::size_t length, bool attrib
       ++in;
     }
   }
+  *out = '\0';
   return static_cast<std::size_t>(out - text);
 }
 

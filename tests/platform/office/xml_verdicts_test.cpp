@@ -1,6 +1,5 @@
-// Our own scan of plain parts must never judge a part otherwise than expat. Malformed parts, and
-// well-formed ones that office programs seldom write, must read the same whichever way they are
-// parsed.
+// The tree parser accepts much that expat refuses. Malformed parts, and well-formed ones
+// that office programs seldom write, must read the same whichever way they are parsed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,20 +16,20 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::vector<std::string> texts;
-  bool scanned = false;
+  bool from_tree = false;
   bool operator==(const Outcome& other) const { return ok == other.ok && texts == other.texts; }
 };
 
-// Reads with the given whole-part cap on this thread: the program's, or 0 to stream every part.
+// Reads with the given tree cap on this thread: the program's, or 0 to stream every part.
 template <typename Read>
 Outcome read_with_cap(std::size_t cap, Read read) {
-  std::size_t& thread_cap = xml_whole_part_cap_on_this_thread();
+  std::size_t& thread_cap = xml_tree_part_cap_on_this_thread();
   const std::size_t saved = thread_cap;
   thread_cap = cap;
-  const std::size_t before = xml_part_counts().scanned;
+  const std::size_t before = xml_part_counts().from_tree;
   Outcome outcome;
   outcome.ok = read(outcome.texts);
-  outcome.scanned = xml_part_counts().scanned > before;
+  outcome.from_tree = xml_part_counts().from_tree > before;
   thread_cap = saved;
   return outcome;
 }
@@ -53,12 +52,12 @@ Outcome read_sheet(const std::string& data, std::size_t cap) {
   });
 }
 
-enum class Verdict { refused, read, read_by_scan };
+enum class Verdict { refused, read, read_from_tree };
 
 struct Case {
   const char* what;
   std::string xml;
-  Verdict verdict;  // expat's, and whether the scan must have read it
+  Verdict verdict;  // expat's, and whether the tree must have read it
 };
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -85,11 +84,11 @@ void expect_same_on_both_paths(const std::vector<Case>& cases,
                                Outcome (*read)(const std::string&, std::size_t)) {
   for (const Case& c : cases) {
     const Outcome streamed = read(c.xml, 0);
-    const Outcome scanned = read(c.xml, xml_whole_part_cap_bytes);
+    const Outcome tree = read(c.xml, xml_tree_part_cap_bytes);
     EXPECT_EQ(streamed.ok, c.verdict != Verdict::refused) << c.what;
-    EXPECT_EQ(scanned, streamed) << c.what;
-    if (c.verdict == Verdict::read_by_scan) {
-      EXPECT_TRUE(scanned.scanned) << c.what;
+    EXPECT_EQ(tree, streamed) << c.what;
+    if (c.verdict == Verdict::read_from_tree) {
+      EXPECT_TRUE(tree.from_tree) << c.what;
     }
   }
 }
@@ -178,41 +177,42 @@ TEST(XmlVerdicts, MalformedDocumentsAreRefusedOnBothPaths) {
 TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"references of characters", in_text("&#x6587;&#20214; &#x1F600; &lt;&gt;&amp;&quot;&apos;"),
-       Verdict::read_by_scan},
-      {"white space alone is text", in_text("  "), Verdict::read_by_scan},
+       Verdict::read_from_tree},
+      {"white space alone is text", in_text("  "), Verdict::read_from_tree},
       {"text and runs mixed in a text element", in_text("a<w:tab/>b <x:y xmlns:x=\"urn:x\"/> c"),
-       Verdict::read_by_scan},
-      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read_by_scan},
-      {"no XML declaration", root_start + body + root_end, Verdict::read_by_scan},
+       Verdict::read_from_tree},
+      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read_from_tree},
+      {"no XML declaration", root_start + body + root_end, Verdict::read_from_tree},
       {"declaration in single quotes, lower case",
        "<?xml version='1.0' encoding='utf-8'?>" + root_start + body + root_end,
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"default namespace",
        "<document xmlns=\"" + std::string(word_uri) +
            "\"><body><p><r><t>plain</t></r></p></body></document>",
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"a prefix bound anew inside",
        in_paragraph(
            "<w:r><w:t>kept</w:t></w:r><w:r xmlns:w=\"urn:other\"><w:t>foreign</w:t></w:r>"),
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"the default namespace undeclared",
        in_paragraph("<w:r><w:t>a</w:t></w:r><x xmlns=\"\"><w:r><w:t>b</w:t></w:r></x>"),
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"the xml prefix", in_paragraph("<w:r><w:t xml:space=\"preserve\"> x </w:t></w:r>"),
-       Verdict::read_by_scan},
-      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"), Verdict::read_by_scan},
-      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read_by_scan},
+       Verdict::read_from_tree},
+      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"),
+       Verdict::read_from_tree},
+      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read_from_tree},
       {"white space after the root", declaration + root_start + body + root_end + "\n\n",
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"comment", in_paragraph("<w:r><w:t>a</w:t></w:r><!-- note --><w:r><w:t>b</w:t></w:r>"),
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"comments amid text, empty and holding markup",
-       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read_by_scan},
+       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read_from_tree},
       {"attributes in single quotes, with '>' and spaces around '='",
-       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read_by_scan},
+       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read_from_tree},
       {"names with digits, dots and hyphens",
-       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read_by_scan},
-      {"nesting deeper than the scan follows",
+       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read_from_tree},
+      {"deep nesting",
        in_paragraph("<w:r>" + repeated("<a>", 5000) + repeated("</a>", 5000) +
                     "<w:t>deep</w:t></w:r>"),
        Verdict::read},
@@ -234,17 +234,17 @@ TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
 TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"plain cells", "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"a reference in an address", "<row r=\"1\"><c r=\"&#67;1\"><v>7</v></c></row>",
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"a tab in a type is a space", "<row r=\"1\"><c r=\"A1\" t=\"b\t\"><v>1</v></c></row>",
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"a line feed in a row number is a space, which no number holds",
        "<row r=\"1\n\"><c><v>1</v></c></row>", Verdict::refused},
       {"a referenced tab stays a tab", "<row r=\"1\"><c r=\"A1\" t=\"b&#9;\"><v>1</v></c></row>",
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"a number with a reference", "<row r=\"1\"><c r=\"A1\"><v>&#49;.5</v></c></row>",
-       Verdict::read_by_scan},
+       Verdict::read_from_tree},
       {"a cell that is damaged", "<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", Verdict::refused},
       {"duplicate attribute", "<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>",
        Verdict::refused},
