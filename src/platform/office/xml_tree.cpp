@@ -288,40 +288,53 @@ XmlTreeRead result_of(Step step) {
   return step == Step::failed ? XmlTreeRead::failed : XmlTreeRead::not_plain;
 }
 
-// Depth first, without recursion: the tree's own parent links lead back up, so no depth of
-// nesting can overflow the stack.
-XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
-  pugi::xml_node node = root;
-  int depth = 1;
-  for (;;) {
+// Depth first, through the tree parser's own traversal, which follows the tree's parent links
+// without recursion (no depth of nesting can overflow the stack) and hands on each node below
+// the root with its depth, for one call where stepping node by node took five. An element is
+// left once the next node no deeper than it comes, or the traversal ends.
+class TreeEvents : public pugi::xml_tree_walker {
+ public:
+  explicit TreeEvents(Walk& walk) : walk_(walk) {}
+
+  Step step = Step::go_on;
+
+  // Leaves the open elements down to `depth`, the root's being 1.
+  bool leave_to(int depth) {
+    for (; open_ >= depth; --open_) {
+      step = leave(walk_, open_);
+      if (step != Step::go_on) return false;
+    }
+    return true;
+  }
+
+  bool for_each(pugi::xml_node& node) override {
+    const int depth = this->depth() + 2;  // the root's children are at 0 to the parser
+    if (!leave_to(depth)) return false;
     const pugi::xml_node_type type = node.type();
     if (type == pugi::node_element) {
-      if (const Step step = enter(walk, node, depth); step != Step::go_on) return result_of(step);
-      if (pugi::xml_node child = node.first_child()) {
-        node = child;
-        ++depth;
-        continue;
-      }
-      if (const Step step = leave(walk, depth); step != Step::go_on) return result_of(step);
+      step = enter(walk_, node, depth);
+      open_ = depth;
     } else if (type == pugi::node_pcdata) {
-      if (!tell_text(walk, node.value())) return XmlTreeRead::failed;
+      if (!tell_text(walk_, node.value())) step = Step::failed;
     } else if (type != pugi::node_comment || !is_sound_comment(node.value())) {
       // Processing instructions and CDATA sections are left to expat; declarations and
       // DOCTYPEs inside an element the tree parser refuses itself.
-      return XmlTreeRead::not_plain;
+      step = Step::not_plain;
     }
-    if (depth == 1) return XmlTreeRead::done;  // the root, which has no children, is left
-    for (;;) {
-      if (pugi::xml_node next = node.next_sibling()) {
-        node = next;
-        break;
-      }
-      node = node.parent();
-      --depth;
-      if (const Step step = leave(walk, depth); step != Step::go_on) return result_of(step);
-      if (depth == 1) return XmlTreeRead::done;
-    }
+    return step == Step::go_on;
   }
+
+ private:
+  Walk& walk_;
+  int open_ = 1;  // the depth of the innermost open element
+};
+
+XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
+  if (const Step step = enter(walk, root, 1); step != Step::go_on) return result_of(step);
+  TreeEvents events(walk);
+  if (!root.traverse(events) && events.step != Step::go_on) return result_of(events.step);
+  if (!events.leave_to(1)) return result_of(events.step);
+  return XmlTreeRead::done;
 }
 
 }  // namespace
