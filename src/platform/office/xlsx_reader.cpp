@@ -50,11 +50,9 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
   for (const WorkbookSheet& sheet : workbook->sheets) {
     if (!sheet.part) return false;
     context.cells_cap = std::min(sheet_cells_cap, workbook_cells_cap - cells);
-    const bool read = read_sheet_cells(*package, *sheet.part, context, [&](const SheetCell& cell) {
-      ++cells;
-      on_cell(XlsxCell{sheet.name, cell.row, cell.column, cell.text});
-    });
+    const auto read = read_sheet_cells(*package, *sheet.part, context, sheet.name, on_cell);
     if (!read) return false;
+    cells += *read;
   }
   return true;
 }

@@ -334,11 +334,12 @@ void xml_restart(SheetRead& read) {
 
 }  // namespace
 
-bool read_sheet_cells(const ZipPackage& package, std::string_view part, const SheetContext& context,
-                      const std::function<void(const SheetCell&)>& on_cell) {
+std::optional<std::size_t> read_sheet_cells(const ZipPackage& package, std::string_view part,
+                                            const SheetContext& context, std::string_view sheet,
+                                            const CellFn& on_cell) {
   SheetRead read;
   read.context = &context;
-  if (!read_xml_part(package, part, xml_events_of(read))) return false;
+  if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
 
   if (read.out_of_order) {
     std::stable_sort(read.cells.begin(), read.cells.end(),
@@ -350,9 +351,9 @@ bool read_sheet_cells(const ZipPackage& package, std::string_view part, const Sh
   for (const BufferedCell& cell : read.cells) {
     const std::string_view cell_text = cell.shared != 0 ? context.shared_strings->at(cell.begin)
                                                         : text.substr(cell.begin, cell.length);
-    on_cell(SheetCell{cell.row, cell.column, cell_text});
+    on_cell(XlsxCell{sheet, cell.row, cell.column, cell_text});
   }
-  return true;
+  return read.cells.size();
 }
 
 }  // namespace chazhao

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/office/xlsx_reader.h"
 #include "platform/office/xlsx_shared_strings.h"
 #include "platform/office/zip_package.h"
 
@@ -26,15 +27,11 @@ struct SheetContext {
   std::size_t cells_cap = sheet_cells_cap;
 };
 
-struct SheetCell {
-  std::uint32_t row = 0;     // from 1
-  std::uint32_t column = 0;  // from 1
-  std::string_view text;     // never empty
-};
-
-// Reads one worksheet part and hands on its cells that hold a value, row by row and left to
-// right within a row. False when the part cannot be read or holds a damaged cell.
-bool read_sheet_cells(const ZipPackage& package, std::string_view part, const SheetContext& context,
-                      const std::function<void(const SheetCell&)>& on_cell);
+// Reads one worksheet part and hands on its cells that hold a value, as cells of the sheet of
+// this name, row by row and left to right within a row. The number of cells handed on, or
+// nothing when the part cannot be read or holds a damaged cell (then none was handed on).
+std::optional<std::size_t> read_sheet_cells(const ZipPackage& package, std::string_view part,
+                                            const SheetContext& context, std::string_view sheet,
+                                            const CellFn& on_cell);
 
 }  // namespace chazhao

@@ -312,9 +312,9 @@ TEST_P(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
     SheetContext context{&no_strings, &no_styles, false};
     context.cells_cap = cap;
     int cells = 0;
-    const bool read = read_sheet_cells(*package, "xl/worksheets/sheet1.xml", context,
-                                       [&](const SheetCell&) { ++cells; });
-    EXPECT_EQ(read, cap == 3) << cap;
+    const auto read = read_sheet_cells(*package, "xl/worksheets/sheet1.xml", context, "S",
+                                       [&](const XlsxCell&) { ++cells; });
+    EXPECT_EQ(read, cap == 3 ? std::optional<std::size_t>(3) : std::nullopt) << cap;
     EXPECT_EQ(cells, cap == 3 ? 3 : 0) << cap;
   }
 }
