@@ -164,12 +164,14 @@ std::optional<CellPosition> parse_cell_address(std::string_view text) {
     if (position.column > max_column) return std::nullopt;
   }
   if (i == 0 || i == text.size() || text[i] == '0') return std::nullopt;
-  const auto digits = text.substr(i);
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), position.row);
-  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
-    return std::nullopt;
+  // Digits only, read here: every cell of a sheet has its address read. Without a leading
+  // zero, more than seven digits pass the last row.
+  for (std::size_t digits = 0; i < text.size(); ++i, ++digits) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]) - '0');
+    if (digit > 9 || digits == 7) return std::nullopt;
+    position.row = position.row * 10 + digit;
   }
-  if (position.row == 0 || position.row > max_row) return std::nullopt;
+  if (position.row > max_row) return std::nullopt;
   return position;
 }
 

@@ -86,8 +86,8 @@ TEST(XlsxValues, CellAddressesBothWays) {
     EXPECT_EQ(parsed->row, row) << text;
     EXPECT_EQ(parsed->column, column) << text;
   }
-  for (const char* text :
-       {"", "A", "1", "1A", "A0", "A01", "$A$1", "a1", "XFE1", "A1048577", "A1B", "A99999999999"}) {
+  for (const char* text : {"", "A", "1", "1A", "A0", "A01", "$A$1", "a1", "XFE1", "A1048577",
+                           "A10000000", "A1B", "A+1", "A-1", "A1 ", "A99999999999"}) {
     EXPECT_FALSE(parse_cell_address(text)) << text;
   }
 }
