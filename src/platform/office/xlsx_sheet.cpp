@@ -168,12 +168,19 @@ bool cell_text(const SheetRead& read, std::string& out, bool& shared, std::uint3
   const std::string_view value = read.value;
   switch (read.type) {
     case CellType::shared: {
-      const auto result = std::from_chars(value.data(), value.data() + value.size(), shared_index);
+      // Digits only, read here (half the cells of a sheet are shared strings); an index past
+      // the strings, however many its digits, is damage.
       const SharedStrings* strings = read.context->shared_strings;
-      if (result.ec != std::errc() || result.ptr != value.data() + value.size() ||
-          strings == nullptr || shared_index >= strings->size()) {
-        return false;
+      if (strings == nullptr || value.empty()) return false;
+      const std::size_t count = strings->size();
+      std::size_t index = 0;
+      for (const char c : value) {
+        const auto digit = static_cast<std::size_t>(static_cast<unsigned char>(c) - '0');
+        if (digit > 9) return false;
+        index = index * 10 + digit;
+        if (index >= count) return false;
       }
+      shared_index = static_cast<std::uint32_t>(index);
       shared = true;
       return true;
     }

@@ -244,6 +244,16 @@ TEST_P(XlsxReader, HostileOrDamagedWorkbooksFail) {
                         "<worksheet xmlns=\"" + std::string(sheet_uri) +
                             "\"><sheetData><row><c t=\"s\"><v>4</v></c></row></sheetData>"
                             "</worksheet>"))},
+      {"shared string index that is no number",
+       zip_of(with_part(parts, "xl/worksheets/sheet1.xml",
+                        "<worksheet xmlns=\"" + std::string(sheet_uri) +
+                            "\"><sheetData><row><c t=\"s\"><v>0x</v></c></row></sheetData>"
+                            "</worksheet>"))},
+      {"shared string index of twenty digits",
+       zip_of(with_part(parts, "xl/worksheets/sheet1.xml",
+                        "<worksheet xmlns=\"" + std::string(sheet_uri) +
+                            "\"><sheetData><row><c t=\"s\"><v>18446744073709551616</v></c>"
+                            "</row></sheetData></worksheet>"))},
       {"cell address out of range",
        zip_of(with_part(parts, "xl/worksheets/sheet1.xml",
                         "<worksheet xmlns=\"" + std::string(sheet_uri) +
