@@ -1,3 +1,5 @@
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -13,10 +15,33 @@ const XmlEvents& events_of(XML_Parser parser) {
   return *static_cast<const XmlEvents*>(XML_GetUserData(parser));
 }
 
+// An element's name as expat gives it, "<URI> <local name>". Nearly every element of a part is
+// in the namespace of the one before: its URI is recognised where it stands, without measuring
+// the whole name or comparing it with the office vocabularies again. A URI holds no space, so
+// a name that begins with it and a space is in that namespace.
+XmlName streamed_name(const char* name) {
+  thread_local std::array<char, 128> last_uri;  // plain storage: no destructor on any thread
+  thread_local std::size_t last_length = 0;     // 0: none kept
+  thread_local XmlVocabulary last_vocabulary = XmlVocabulary::other;
+  if (last_length != 0 && std::strncmp(name, last_uri.data(), last_length) == 0 &&
+      name[last_length] == xml_namespace_separator) {
+    return {std::string_view(name, last_length), std::string_view(name + last_length + 1),
+            last_vocabulary};
+  }
+  const XmlName split = split_xml_name(name);
+  if (!split.uri.empty() && split.uri.size() < last_uri.size()) {
+    std::memcpy(last_uri.data(), split.uri.data(), split.uri.size());
+    last_uri[split.uri.size()] = '\0';
+    last_length = split.uri.size();
+    last_vocabulary = split.vocabulary;
+  }
+  return split;
+}
+
 void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
   const auto parser = static_cast<XML_Parser>(user);
   const XmlEvents& events = events_of(parser);
-  if (!events.start(events.state, split_xml_name(name), attributes)) stop_xml_parser(parser);
+  if (!events.start(events.state, streamed_name(name), attributes)) stop_xml_parser(parser);
 }
 
 void on_end(void* user, const XML_Char*) {

@@ -197,6 +197,10 @@ TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
       {"the default namespace undeclared",
        in_paragraph("<w:r><w:t>a</w:t></w:r><x xmlns=\"\"><w:r><w:t>b</w:t></w:r></x>"),
        Verdict::read_from_tree},
+      {"a namespace whose URI begins with the vocabulary's",
+       in_paragraph("<w:r><w:t>a</w:t></w:r><w:r xmlns:x=\"" + std::string(word_uri) +
+                    "x\"><x:t>b</x:t></w:r><w:r><w:t>c</w:t></w:r>"),
+       Verdict::read_from_tree},
       {"the xml prefix", in_paragraph("<w:r><w:t xml:space=\"preserve\"> x </w:t></w:r>"),
        Verdict::read_from_tree},
       {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"),
