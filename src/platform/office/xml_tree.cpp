@@ -332,7 +332,8 @@ class TreeEvents : public pugi::xml_tree_walker {
 XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
   if (const Step step = enter(walk, root, 1); step != Step::go_on) return result_of(step);
   TreeEvents events(walk);
-  if (!root.traverse(events) && events.step != Step::go_on) return result_of(events.step);
+  // The traversal ends early only where a node stopped it, and says why in `step`.
+  if (!root.traverse(events)) return result_of(events.step);
   if (!events.leave_to(1)) return result_of(events.step);
   return XmlTreeRead::done;
 }
