@@ -13,7 +13,6 @@
 #include "app/tcl_call.h"
 #include "app/window_paths.h"
 #include "app/window_start.h"
-#include "index/kept_index.h"
 #include "index/startup_report.h"
 
 namespace {
@@ -28,7 +27,6 @@ std::string last_dialog_path;
 
 int main(int argc, char** argv) {
   const auto entered = Clock::now();
-  auto early_index = chazhao::read_index_early();  // as the program does
   const std::string query = argc > 1 ? argv[1] : "";
   const std::string category = argc > 2 ? argv[2] : "2";
   Tcl_FindExecutable(argv[0]);
@@ -50,7 +48,6 @@ int main(int argc, char** argv) {
                           "bind Toplevel <Map> {if {\"%W\" ne \".\"} {bench_dialog_mapped %W}}");
   {
     chazhao::CommandScope scope(window->ui);
-    chazhao::take_early_read(window->state.kept_index, early_index);
     chazhao::startup_report(window->state, window->ui);
   }
   chazhao::tcl_eval_fixed(interp, "update");

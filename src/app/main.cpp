@@ -8,7 +8,6 @@
 #include "app/tcl_call.h"
 #include "app/theme_file.h"
 #include "app/window_start.h"
-#include "index/kept_index.h"
 #include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/open_path.h"
@@ -17,8 +16,6 @@
 int main(int /*argc*/, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
   chazhao::read_time_zone_once();
-  // Tk takes about as long to start as a large index takes to read: both at once.
-  auto early_index = chazhao::read_index_early();
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
   auto window = chazhao::start_window(interp, chazhao::read_theme_name());
@@ -32,7 +29,6 @@ int main(int /*argc*/, char** argv) {
   // command it may run out of memory (a huge damaged index file); the window starts anyway.
   {
     chazhao::CommandScope scope(window->ui);
-    chazhao::take_early_read(window->state.kept_index, early_index);
     try {
       chazhao::startup_report(window->state, window->ui);
     } catch (const std::bad_alloc&) {

@@ -125,10 +125,6 @@ int main(int argc, char** argv) {
 
   AppState state;
   state.drives = probe_drives();
-  // The silent start-up report and the command read the index file once between them, while
-  // the file stays provably the same.
-  state.kept_index.enabled = chosen->reads_index;
-  state.kept_index.wanted = chosen->reads_names ? IndexRead::whole : IndexRead::paths_only;
   state.open_path = [](const std::filesystem::path&) {};  // no command here opens a path
 
   CliInput input;

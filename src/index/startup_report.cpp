@@ -3,11 +3,34 @@
 #include <string_view>
 
 #include "index/index_file.h"
+#include "index/index_pass.h"
 #include "messages/messages.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
 
 namespace chazhao {
+
+namespace {
+
+// How many records of a stretch have each present drive's root as their path.
+struct RootCounter {
+  const std::vector<std::string>* drives;
+  std::vector<std::size_t> counts;
+
+  void begin_record(std::string_view dirpath) {
+    // A root is a few bytes: nearly every path is passed by at its length.
+    if (dirpath.size() > 4) return;
+    for (std::size_t d = 0; d < drives->size(); ++d) {
+      if ((*drives)[d] == dirpath) ++counts[d];
+    }
+  }
+  void folder_names_end() {}
+  void name(std::string_view, bool) {}
+  std::size_t later_name() { return 0; }
+  void settle(std::size_t, std::string_view) {}
+};
+
+}  // namespace
 
 Outcome startup_report(AppState& state, Ui& ui) {
   state.panll.clear();
@@ -21,31 +44,17 @@ Outcome startup_report(AppState& state, Ui& ui) {
     const std::string creation_date = modification_time_text(entry).value_or("");
     // An entry that is no index (a folder of that name, a damaged file) still gets its
     // report, holding what earlier files gave; start-up goes on.
-    // The companion runs this report silently before its command, which may be this report
-    // again: the file the searches read is then read once.
-    // Only the paths count here; the names too when a search follows that takes this read.
-    const IndexRead what =
-        state.kept_index.enabled ? state.kept_index.wanted : IndexRead::paths_only;
-    std::optional<LoadedIndex> index = name == index_file_name
-                                           ? read_index_reusing(entry, state.kept_index, what)
-                                           : read_index(entry, IndexRead::paths_only);
-    if (index) {
-      const char* bytes = index->bytes.data();
-      for (const std::string& drive : state.drives) {
-        // The slots hold each path's length: most records are told apart without their bytes.
-        for (const IndexPart& part : index->parts) {
-          for (const RecordSlots& slot : part.slots) {
-            if (slot.dirpath_length == drive.size() && slot.dirpath(bytes) == drive)
-              state.panll.push_back(drive);
-          }
-        }
+    const auto pass = read_index_pass<RootCounter>(entry, [&state](bool) {
+      return RootCounter{&state.drives, std::vector<std::size_t>(state.drives.size(), 0)};
+    });
+    // For each drive in letter order, once for each record that is its root.
+    for (std::size_t d = 0; d < state.drives.size(); ++d) {
+      for (const RootCounter& counter : pass.visitors) {
+        for (std::size_t i = 0; i < counter.counts[d]; ++i) state.panll.push_back(state.drives[d]);
       }
     }
-    if (name == index_file_name) keep_index(state.kept_index, std::move(index));
     ui.show_dialog(index_report(creation_date, state.panll), dialog_x, dialog_y);
   }
-  // The window keeps nothing for its searches: each reads the index file anew.
-  if (!state.kept_index.enabled) state.kept_index.index.reset();
   if (pande == 0) {
     tanchaung(ui, 6);
     return Outcome::failed;

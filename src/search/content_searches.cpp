@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index/index_pass.h"
 #include "messages/messages.h"
 #include "platform/office/docx_reader.h"
 #include "platform/office/xlsx_reader.h"
@@ -18,18 +19,48 @@ namespace chazhao {
 namespace {
 
 // The candidates of a content search: names with the extension whose name holds no "$" (the
-// office programs' lock files are named ~$...), in index order.
-std::vector<std::string> candidates_of(const Preamble& preamble, std::string_view extension) {
-  std::vector<std::string> list;
-  for (const RecordView& record : preamble.loaded_directories.records()) {
-    if (!in_scope(record, preamble.p)) continue;
-    for (const std::string_view name : record.filenames) {
-      if (name.find('$') != std::string_view::npos) continue;
-      if (lower_extension(name) != extension) continue;
-      list.push_back(result_path(record.dirpath, name));
-    }
+// office programs' lock files are named ~$...), in index order, as a visitor of the pass.
+struct CandidateVisitor {
+  const Preamble* preamble = nullptr;
+  std::string_view extension;
+  std::vector<std::string> list{};
+  std::string_view dirpath;
+  bool in_scope_now = false;
+  bool in_files = false;
+
+  void begin_record(std::string_view path) {
+    dirpath = path;
+    in_scope_now = in_scope(path, preamble->p);
+    in_files = false;
   }
-  return list;
+  void folder_names_end() { in_files = true; }
+  void name(std::string_view name, bool) {
+    if (!in_files || !in_scope_now) return;
+    // Only an x, or a capital X, lower-cases to x: most names are passed by at their last byte.
+    if (name.empty() || (name.back() | 0x20) != 'x') return;
+    if (name.find('$') != std::string_view::npos) return;
+    if (lower_extension(name) != extension) return;
+    list.push_back(result_path(dirpath, name));
+  }
+  // A name of one character has no extension.
+  std::size_t later_name() { return 0; }
+  void settle(std::size_t, std::string_view) {}
+};
+
+// The candidates from the index file, read in one pass; false when it is no index.
+bool read_candidates(const Preamble& preamble, std::string_view extension,
+                     std::vector<std::string>& list) {
+  auto pass = read_index_pass<CandidateVisitor>(index_file_path(), [&](bool) {
+    CandidateVisitor visitor;
+    visitor.preamble = &preamble;
+    visitor.extension = extension;
+    return visitor;
+  });
+  if (!pass.read()) return false;
+  for (CandidateVisitor& visitor : pass.visitors) {
+    for (std::string& path : visitor.list) list.push_back(std::move(path));
+  }
+  return true;
 }
 
 // What a worker found in one candidate: its matches, and whether it could be read whole.
@@ -86,10 +117,13 @@ std::size_t count_of(const std::vector<ContentResults>& links) {
 }  // namespace
 
 Outcome program6(AppState& state, Ui& ui) {
-  std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x);
+  std::vector<std::string> docx_list;
+  const auto read = [&](const Preamble& found) {
+    return read_candidates(found, ".docx", docx_list);
+  };
+  std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
   if (!preamble) return failed_or_closed(ui);
   const PreparedQuery words = prepare_query(preamble->words);
-  const std::vector<std::string> docx_list = candidates_of(*preamble, ".docx");
 
   std::vector<ContentResults> links;
   const bool open = scan_candidates(
@@ -125,10 +159,13 @@ Outcome program6(AppState& state, Ui& ui) {
 }
 
 Outcome program7(AppState& state, Ui& ui) {
-  std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x);
+  std::vector<std::string> xlsx_list;
+  const auto read = [&](const Preamble& found) {
+    return read_candidates(found, ".xlsx", xlsx_list);
+  };
+  std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
   if (!preamble) return failed_or_closed(ui);
   const PreparedQuery words = prepare_query(preamble->words);
-  const std::vector<std::string> xlsx_list = candidates_of(*preamble, ".xlsx");
 
   std::vector<ContentResults> links;
   const bool open = scan_candidates(

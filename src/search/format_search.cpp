@@ -26,10 +26,14 @@ Outcome program10(AppState& state, Ui& ui) {
     return Outcome::failed;
   }
 
-  std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, /*clear=*/false);
-  if (!preamble) return failed_or_closed(ui);
+  std::optional<NameScanFound> found;
+  const auto read = [&](const Preamble& preamble) {
+    found = scan_index_names(index_file_path(), preamble, {.extension_part = jpgg});
+    return found.has_value();
+  };
+  if (!run_preamble(state, ui, dialog_x, read, /*clear=*/false)) return failed_or_closed(ui);
 
-  const std::size_t k = scan_names(*preamble, {.extension_part = jpgg}, ui);
+  const std::size_t k = write_found(*found, ui);
   if (ui.window_closed()) return Outcome::window_closed;
 
   if (k == 0) tanchaung(ui, 5);

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/preamble.h"
 #include "ui/ui.h"
@@ -18,8 +22,18 @@ struct NameScan {
   std::string_view extension_part = {};
 };
 
-// Appends the result path of every kept name of the in-scope records, in index order, to the
-// results area as link lines, in large batches; returns how many there were.
-std::size_t scan_names(const Preamble& preamble, const NameScan& scan, Ui& ui);
+// The result lines of a scan, in index order, each ended by a line break.
+struct NameScanFound {
+  std::vector<std::string> pieces;
+  std::size_t count = 0;
+};
+
+// Reads the index file `file` in one pass and finds the result path of every kept name of the
+// in-scope records; nullopt when the file is no index.
+std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
+                                              const Preamble& preamble, const NameScan& scan);
+
+// Appends the lines to the results area as link lines, in large batches; returns how many.
+std::size_t write_found(const NameScanFound& found, Ui& ui);
 
 }  // namespace chazhao

@@ -43,12 +43,15 @@ constexpr NameSearch spreadsheets{.scan = {.extensions = spreadsheet_extensions}
                                   .plain_not_found = true};
 
 Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
-  std::optional<Preamble> preamble = run_preamble(state, ui, search.warning_x);
-  if (!preamble) return failed_or_closed(ui);
+  std::optional<NameScanFound> found;
+  const auto read = [&](const Preamble& preamble) {
+    found = scan_index_names(index_file_path(), preamble, search.scan);
+    return found.has_value();
+  };
+  if (!run_preamble(state, ui, search.warning_x, read)) return failed_or_closed(ui);
 
-  // Results go to the area as they are found: nothing shows before the scan ends, since the
-  // window handles no events meanwhile, and with none found nothing is appended.
-  const std::size_t k = scan_names(*preamble, search.scan, ui);
+  // With none found nothing is appended.
+  const std::size_t k = write_found(*found, ui);
   if (ui.window_closed()) return Outcome::window_closed;
 
   if (k == 0) {

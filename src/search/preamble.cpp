@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "index/index_file.h"
 #include "messages/messages.h"
 #include "platform/path_text.h"
 
@@ -27,7 +28,12 @@ std::string_view leading_characters(std::string_view text, std::size_t count) {
 
 }  // namespace
 
-std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, bool clear) {
+std::filesystem::path index_file_path() {
+  return path_from_text(index_file_name);
+}
+
+std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, const ReadIndex& read,
+                                     bool clear) {
   if (clear) ui.clear_results();
 
   std::vector<std::string> p = ui.selected_drives();
@@ -43,20 +49,13 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, boo
     return std::nullopt;
   }
 
-  std::string words = ui.query_text();
-  // The read may take the index the state keeps.
+  Preamble preamble{std::move(p), ui.query_text()};
   if (ui.window_closed()) return std::nullopt;
-  std::optional<LoadedIndex> loaded =
-      read_index_reusing(path_from_text(index_file_name), state.kept_index, IndexRead::whole);
-  if (!loaded) {
+  if (!read(preamble)) {
     tanchaung(ui, 4);
     return std::nullopt;
   }
-  return Preamble{std::move(p), std::move(words), std::move(*loaded)};
-}
-
-bool in_scope(const RecordView& record, const std::vector<std::string>& p) {
-  return in_scope(record.dirpath, p);
+  return preamble;
 }
 
 bool in_scope(std::string_view dirpath, const std::vector<std::string>& p) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "index/kept_index.h"
 #include "index/packed_records.h"
 #include "ui/ui.h"  // Outcome
 
@@ -20,8 +19,6 @@ struct AppState {
   // Hands an existing path (real, platform form) to the desktop's default handler.
   // The window and the companion use the platform's opener; tests record the calls.
   std::function<void(const std::filesystem::path&)> open_path;
-  // The index read by the start-up report, kept for the first search (the companion only).
-  KeptIndex kept_index;
   // The folders the last refresh could not open or list, with the system's reasons. The
   // window shows none of them (a refresh says nothing of what it could not read); the
   // companion prints them when asked.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -11,6 +12,7 @@
 
 #include "index/directory_record.h"
 #include "index/index_file.h"
+#include "support/index_records.h"
 
 namespace chazhao::testing {
 
@@ -59,14 +61,35 @@ inline std::vector<RecordTuple> tuples(const std::vector<DirectoryRecord>& recor
   return out;
 }
 
-inline std::vector<RecordTuple> tuples(const LoadedIndex& index) {
-  std::vector<RecordTuple> out;
-  for (const auto& view : index.records()) {
-    out.emplace_back(std::string(view.dirpath),
-                     std::vector<std::string>(view.dirnames.begin(), view.dirnames.end()),
-                     std::vector<std::string>(view.filenames.begin(), view.filenames.end()));
-  }
-  return out;
+inline std::vector<RecordTuple> tuples(const PassRecords& read) {
+  return tuples(read.records);
 }
 
 }  // namespace chazhao::testing
+
+namespace chazhao {
+
+// The records of a stream, as every command reads them; nullopt when it is no index.
+inline std::optional<std::vector<DirectoryRecord>> parse_index(std::string_view stream) {
+  testing::PassRecords read = testing::read_records_of_bytes(stream);
+  if (read.fault != IndexFault::none) return std::nullopt;
+  return std::move(read.records);
+}
+
+// The rule a stream breaks, IndexFault::none for an index.
+inline IndexFault fault_of(std::string_view stream, const PassShape& shape = {}) {
+  return testing::read_records_of_bytes(stream, shape).fault;
+}
+
+}  // namespace chazhao
+
+namespace chazhao {
+
+// The records of an index file, as every command reads them; nullopt when it is no index.
+inline std::optional<std::vector<DirectoryRecord>> read_index(const std::filesystem::path& file) {
+  testing::PassRecords read = testing::read_records(file);
+  if (read.fault != IndexFault::none) return std::nullopt;
+  return std::move(read.records);
+}
+
+}  // namespace chazhao

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "index_bytes.h"
 
 namespace chazhao {
 namespace {
@@ -22,10 +23,11 @@ TEST(IndexCorpus, EveryKeptInputParsesWithoutHarm) {
   for (const auto& entry : fs::directory_iterator(corpus)) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const std::string name = entry.path().filename().string();
-    const std::size_t size = bytes.size();
-    const auto index = parse_index(std::move(bytes));
+    const auto index = parse_index(bytes);
+    // The stretches' readers and the general one agree on every kept input.
+    EXPECT_EQ(fault_of(bytes, {.stretches = 3}), fault_of(bytes, {.general_only = true})) << name;
     if (name.starts_with("hand-")) {
       EXPECT_TRUE(index.has_value()) << name;
     }
@@ -33,17 +35,7 @@ TEST(IndexCorpus, EveryKeptInputParsesWithoutHarm) {
       ++seeds;
       ASSERT_TRUE(index.has_value()) << name;
       // A seed read back and written again gives the same bytes.
-      std::vector<DirectoryRecord> records;
-      for (const auto& view : index->records()) {
-        records.push_back({std::string(view.dirpath),
-                           std::vector<std::string>(view.dirnames.begin(), view.dirnames.end()),
-                           std::vector<std::string>(view.filenames.begin(), view.filenames.end())});
-      }
-      const std::string again = encode_index(records);
-      EXPECT_EQ(again.size(), size) << name;
-      EXPECT_TRUE(std::equal(again.begin(), again.end(), index->bytes.data(),
-                             index->bytes.data() + index->bytes.size()))
-          << name;
+      EXPECT_EQ(encode_index(*index), bytes) << name;
     }
   }
   EXPECT_GE(seeds, 5);

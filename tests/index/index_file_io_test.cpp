@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "index/index_file.h"
-#include "index/kept_index.h"
 #include "index/packed_records.h"
 #include "index_bytes.h"
-#include "platform/file_bytes.h"
 #include "platform/file_io.h"
+#include "platform/file_reading.h"
 #include "support/full_disk.h"
 #include "support/scratch_folder.h"
 
@@ -89,10 +88,6 @@ TEST(IndexFile, LargeFileReadsBackWhole) {
   const std::string written = encode_index(records);
   ASSERT_GT(written.size(), std::size_t{9} << 20);
   put_content(file, written);
-  const auto bytes = load_whole_file(file);
-  ASSERT_TRUE(bytes.has_value());
-  ASSERT_EQ(bytes->size(), written.size());
-  EXPECT_TRUE(std::string_view(bytes->data(), bytes->size()) == written);
   const auto index = read_index(file);
   ASSERT_TRUE(index.has_value());
   EXPECT_EQ(testing::tuples(*index), testing::tuples(records));
@@ -118,8 +113,8 @@ TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
   ScratchFolder folder;
   EXPECT_FALSE(read_index(folder.path / "missing.pkl").has_value());
   EXPECT_FALSE(read_index(folder.path).has_value());  // a folder, not a file
-  EXPECT_EQ(read_index_or_fault(folder.path / "missing.pkl").fault, IndexFault::unreadable);
-  EXPECT_EQ(read_index_or_fault(folder.path).fault, IndexFault::unreadable);
+  EXPECT_EQ(testing::read_records(folder.path / "missing.pkl").fault, IndexFault::unreadable);
+  EXPECT_EQ(testing::read_records(folder.path).fault, IndexFault::unreadable);
   const fs::path cut = folder.path / "cut.pkl";
   const std::string whole = encode_index(sample);
   put_content(cut, whole.substr(0, whole.size() / 2));
@@ -127,27 +122,31 @@ TEST(IndexFile, ReadOfMissingFolderOrDamagedFileIsNoIndex) {
 }
 
 #ifndef _WIN32
-// An index file that another program cuts short after it was read, while the reader works
-// through it, is no index: nothing is made of the zeros the reader met past the cut.
-TEST(IndexFile, FileCutShortWhileParsedIsNoIndex) {
+// An index file that another program cuts short after it was opened, while the pass reads
+// it, is no index: never the records of the part that was still there. Read by one stretch
+// or by several, and through the general reader, the same.
+TEST(IndexFile, FileCutShortWhileReadIsNoIndex) {
   ScratchFolder folder;
   std::vector<DirectoryRecord> records;
-  for (int i = 0; i < 3000; ++i)
-    records.push_back({"C:/f" + std::to_string(10000 + i), {}, {"file" + std::to_string(i)}});
+  for (int i = 0; i < 50000; ++i)
+    records.push_back({"C:/f" + std::to_string(100000 + i), {}, {"file" + std::to_string(i)}});
   const fs::path file = folder.path / "盘目录.pkl";
   const std::string whole = encode_index(records);
-  put_content(file, whole);
-  auto bytes = load_whole_file(file);
-  ASSERT_TRUE(bytes.has_value());
-  ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(whole.size() / 2)), 0);
-  if (bytes->intact() && std::string(bytes->data(), bytes->size()) == whole) {
-    // Copied, not mapped: what was read is the whole index, and reads as one.
-    EXPECT_TRUE(parse_index(*bytes).has_value());
-    GTEST_SKIP() << "the file's bytes were copied, not mapped";
+  ASSERT_GT(whole.size(), std::size_t{1} << 20);
+  for (const PassShape shape :
+       {PassShape{.stretches = 1}, PassShape{.stretches = 6}, PassShape{.general_only = true}}) {
+    for (const std::size_t cut : {whole.size() / 2, whole.size() - 1, std::size_t{3}}) {
+      put_content(file, whole);
+      const auto opened = open_for_reading(file);
+      ASSERT_TRUE(opened.has_value());
+      ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(cut)), 0);
+      const testing::PassRecords read =
+          testing::records_of(read_index_pass<testing::RecordCollector>(
+              *opened, [](bool) { return testing::RecordCollector{}; }, shape));
+      EXPECT_EQ(read.fault, IndexFault::unreadable) << cut << " " << shape.stretches;
+      EXPECT_TRUE(read.records.empty());
+    }
   }
-  const IndexParse parse = parse_index_or_fault(std::move(*bytes));
-  EXPECT_FALSE(parse.index.has_value());
-  EXPECT_EQ(parse.fault, IndexFault::unreadable);
 }
 #endif
 
@@ -185,49 +184,6 @@ TEST(IndexFile, WriteIntoReadOnlyFolderFailsAndKeepsTheFormerFile) {
   fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(write_index(sample, file));
   EXPECT_EQ(content_of(file), "former");
-}
-
-// The companion's start-up report keeps what it read for the command after it, while the file
-// is the same one; a new index put in place since, or keeping turned off (the window), means
-// a fresh read.
-TEST(KeptIndex, ServesTheNextReadOnlyWhileTheFileIsUnchanged) {
-  ScratchFolder folder;
-  const fs::path file = folder.path / testing::native_path(index_file_name);
-  ASSERT_TRUE(write_index(sample, file));
-  if (!identity_of(file)) GTEST_SKIP() << "files have no identity here: no read is kept";
-
-  KeptIndex kept;
-  kept.enabled = true;
-  keep_index(kept, read_index(file));
-  ASSERT_TRUE(kept.index.has_value());
-  const char* kept_bytes = kept.index->bytes.data();
-  const auto again = read_index_reusing(file, kept, IndexRead::whole);
-  ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(again->bytes.data(), kept_bytes) << "the kept read serves once";
-  EXPECT_FALSE(kept.index.has_value());
-  EXPECT_NE(read_index_reusing(file, kept, IndexRead::whole)->bytes.data(), kept_bytes);
-
-  keep_index(kept, read_index(file));
-  const std::vector<DirectoryRecord> other = {{"D:/", {}, {"c"}}};
-  ASSERT_TRUE(write_index(other, file));
-  const auto replaced = read_index_reusing(file, kept, IndexRead::whole);
-  ASSERT_TRUE(replaced.has_value());
-  EXPECT_EQ(testing::tuples(*replaced), testing::tuples(other));
-
-  // A read of the paths alone serves a report after it, not a search.
-  keep_index(kept, read_index(file, IndexRead::paths_only));
-  ASSERT_TRUE(kept.index.has_value());
-  const char* paths_bytes = kept.index->bytes.data();
-  EXPECT_EQ(read_index_reusing(file, kept, IndexRead::paths_only)->bytes.data(), paths_bytes);
-  keep_index(kept, read_index(file, IndexRead::paths_only));
-  const auto whole = read_index_reusing(file, kept, IndexRead::whole);
-  ASSERT_TRUE(whole.has_value());
-  EXPECT_EQ(whole->laid_out, IndexRead::whole);
-  EXPECT_EQ(testing::tuples(*whole), testing::tuples(other));
-
-  KeptIndex window;  // keeping off
-  keep_index(window, read_index(file));
-  EXPECT_FALSE(window.index.has_value());
 }
 
 }  // namespace

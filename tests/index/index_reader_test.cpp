@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "index/index_file.h"
-#include "index/index_parsers.h"
 #include "index_bytes.h"
 
 namespace chazhao {
@@ -82,34 +81,15 @@ TEST(IndexReader, WrittenIndexesReadBackUnchanged) {
   cases.push_back(generated_tree(1, 40));
   cases.push_back(generated_tree(2, 400));
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const auto loaded = parse_index(as_vector(encode_index(cases[i])));
+    const auto loaded = parse_index((encode_index(cases[i])));
     ASSERT_TRUE(loaded.has_value()) << "case " << i;
     EXPECT_EQ(tuples(*loaded), tuples(cases[i])) << "case " << i;
   }
 }
 
-TEST(IndexReader, TextsPointIntoTheLoadedBytes) {
-  const auto loaded = parse_index(as_vector(encode_index(generated_tree(3, 50))));
-  ASSERT_TRUE(loaded.has_value());
-  const char* begin = loaded->bytes.data();
-  const char* end = begin + loaded->bytes.size();
-  const auto inside = [&](std::string_view text) {
-    return text.data() >= begin && text.data() + text.size() <= end;
-  };
-  for (const auto& record : loaded->records()) {
-    EXPECT_TRUE(inside(record.dirpath));
-    for (auto name : record.dirnames) EXPECT_TRUE(inside(name));
-    for (auto name : record.filenames) EXPECT_TRUE(inside(name));
-  }
-  // Moving the index keeps every view valid.
-  const auto before = tuples(*loaded);
-  LoadedIndex moved = std::move(*loaded);
-  EXPECT_EQ(tuples(moved), before);
-}
-
 TEST(IndexReader, BytesAfterTheStopByteAreIgnored) {
   const std::vector<DirectoryRecord> records = {{"C:/", {}, {"a.txt", "b"}}};
-  const auto loaded = parse_index(as_vector(encode_index(records) + bytes({0x00, 0xFF, 0x8C})));
+  const auto loaded = parse_index((encode_index(records) + bytes({0x00, 0xFF, 0x8C})));
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(tuples(*loaded), tuples(records));
 }
@@ -124,31 +104,28 @@ TEST(IndexReader, ListUsedInTwoPlacesIsRefused) {
                              bytes({0x87, 0x94}) +  // 1-4
                              short_text("C:/a") + bytes({0x68, 2, 0x68, 3}) + short_text("z") +
                              bytes({0x61}) + bytes({0x87, 0x94, 0x65, 0x2E});
-  EXPECT_FALSE(parse_index(as_vector(stream)).has_value());
-  EXPECT_EQ(parse_index_or_fault(file_bytes_of(as_vector(stream))).fault,
-            IndexFault::list_in_two_places);
+  EXPECT_FALSE(parse_index((stream)).has_value());
+  EXPECT_EQ(fault_of(stream), IndexFault::list_in_two_places);
 
   // One list as both lists of one record.
   const std::string same_list_twice = version + stored_empty_list + short_text("C:/") +
                                       stored_empty_list + bytes({0x68, 2, 0x87, 0x94, 0x61, 0x2E});
-  EXPECT_FALSE(parse_index(as_vector(same_list_twice)).has_value());
-  EXPECT_EQ(parse_index_or_fault(file_bytes_of(as_vector(same_list_twice))).fault,
-            IndexFault::list_in_two_places);
+  EXPECT_FALSE(parse_index((same_list_twice)).has_value());
+  EXPECT_EQ(fault_of(same_list_twice), IndexFault::list_in_two_places);
 
   // One record appended twice.
   const std::string record_twice = version + stored_empty_list + bytes({0x28}) + short_text("C:/") +
                                    stored_empty_list + stored_empty_list +
                                    bytes({0x87, 0x94, 0x68, 4, 0x65, 0x2E});
-  EXPECT_FALSE(parse_index(as_vector(record_twice)).has_value());
-  EXPECT_EQ(parse_index_or_fault(file_bytes_of(as_vector(record_twice))).fault,
-            IndexFault::list_in_two_places);
+  EXPECT_FALSE(parse_index((record_twice)).has_value());
+  EXPECT_EQ(fault_of(record_twice), IndexFault::list_in_two_places);
 
   // The same names in two fresh lists are fine: only the list itself may not be shared.
   const std::string names_fetched =
       version + stored_empty_list + bytes({0x28}) + short_text("C:/") + stored_empty_list +
       stored_empty_list + short_text("z") + bytes({0x61, 0x87, 0x94}) + short_text("C:/a") +
       stored_empty_list + stored_empty_list + bytes({0x68, 4, 0x61, 0x87, 0x94, 0x65, 0x2E});
-  const auto loaded = parse_index(as_vector(names_fetched));
+  const auto loaded = parse_index((names_fetched));
   ASSERT_TRUE(loaded.has_value());
   using testing::RecordTuple;
   const std::vector<RecordTuple> expected = {{"C:/", {}, {"z"}}, {"C:/a", {}, {"z"}}};
@@ -162,7 +139,7 @@ std::string with_name(const std::string& name_codes) {
 }
 
 TEST(IndexReader, MalformedStreamsAreRejectedWhole) {
-  ASSERT_TRUE(parse_index(as_vector(with_name(short_text("b")))).has_value());
+  ASSERT_TRUE(parse_index((with_name(short_text("b")))).has_value());
   // Each row with the rule its stream breaks first: a refusal for the wrong reason would
   // mean the reader stopped somewhere else than at the fault the row is about.
   struct Case {
@@ -257,19 +234,18 @@ TEST(IndexReader, MalformedStreamsAreRejectedWhole) {
        IndexFault::not_a_list_of_records},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(parse_index(as_vector(c.stream)).has_value()) << c.what;
-    const IndexParse parse = parse_index_or_fault(file_bytes_of(as_vector(c.stream)));
-    EXPECT_FALSE(parse.index.has_value()) << c.what;
-    EXPECT_EQ(parse.fault, c.fault) << c.what;
+    EXPECT_FALSE(parse_index(c.stream).has_value()) << c.what;
+    EXPECT_EQ(fault_of(c.stream), c.fault) << c.what;
+    EXPECT_EQ(fault_of(c.stream, {.stretches = 3}), c.fault) << c.what;
   }
 }
 
 TEST(IndexReader, EveryTruncationOfAValidStreamIsRejected) {
   const std::string stream = encode_index(
       std::vector<DirectoryRecord>{{"C:/", {"a", "文"}, {"a.txt", "b"}}, {"C:/a", {}, {"a", "b"}}});
-  ASSERT_TRUE(parse_index(as_vector(stream)).has_value());
+  ASSERT_TRUE(parse_index((stream)).has_value());
   for (std::size_t length = 0; length < stream.size(); ++length) {
-    EXPECT_FALSE(parse_index(as_vector(stream.substr(0, length))).has_value()) << length;
+    EXPECT_FALSE(parse_index((stream.substr(0, length))).has_value()) << length;
   }
 }
 
@@ -284,19 +260,23 @@ std::string hex(const std::string& stream) {
   return text;
 }
 
-// What each of the two readers makes of a stream: nullopt where it refuses it.
+// What the pass makes of a stream cut into `stretches` (read by the stretches' readers where
+// they make up the stream), and what the general reader alone makes of it.
 struct BothReaders {
-  std::optional<std::vector<testing::RecordTuple>> writer_layout;
-  std::optional<std::vector<testing::RecordTuple>> any_layout;
+  testing::PassRecords stretched;
+  testing::PassRecords general;
 };
 
-BothReaders read_with_both(const std::string& stream) {
-  BothReaders seen;
-  LoadedIndex index;
-  index.bytes = file_bytes_of(as_vector(stream));
-  if (read_writer_layout(index)) seen.writer_layout = tuples(index);
-  if (read_any_layout(index)) seen.any_layout = tuples(index);
-  return seen;
+BothReaders read_with_both(const std::string& stream, std::size_t stretches = 1) {
+  return {testing::read_records_of_bytes(stream, {.stretches = stretches}),
+          testing::read_records_of_bytes(stream, {.general_only = true})};
+}
+
+// The stretches' readers settle no verdict of their own: the same verdict and records as the
+// general reader, for any cut.
+void expect_same_as_general(const BothReaders& seen, const std::string& what) {
+  EXPECT_EQ(seen.stretched.fault, seen.general.fault) << what;
+  EXPECT_EQ(tuples(seen.stretched), tuples(seen.general)) << what;
 }
 
 // An index whose one-character names first occur past memo number 255, so that their
@@ -321,11 +301,14 @@ TEST(IndexReaders, WriterLayoutReaderTakesEveryWrittenStream) {
   cases.push_back(late_single_characters());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string stream = encode_index(cases[i]);
-    const BothReaders seen = read_with_both(stream);
-    ASSERT_TRUE(seen.writer_layout.has_value()) << "case " << i;
-    ASSERT_TRUE(seen.any_layout.has_value()) << "case " << i;
-    EXPECT_EQ(*seen.writer_layout, tuples(cases[i])) << "case " << i;
-    EXPECT_EQ(*seen.any_layout, tuples(cases[i])) << "case " << i;
+    for (const std::size_t stretches : {1, 2, 5}) {
+      const BothReaders seen = read_with_both(stream, stretches);
+      ASSERT_EQ(seen.stretched.fault, IndexFault::none) << "case " << i;
+      EXPECT_FALSE(seen.stretched.by_general_reader) << "case " << i;
+      ASSERT_EQ(seen.general.fault, IndexFault::none) << "case " << i;
+      EXPECT_EQ(tuples(seen.stretched), tuples(cases[i])) << "case " << i;
+      EXPECT_EQ(tuples(seen.general), tuples(cases[i])) << "case " << i;
+    }
   }
   // "a" took memo number 304: its repeats are long memo fetches.
   EXPECT_NE(encode_index(late_single_characters()).find(bytes({0x6A, 0x30, 0x01, 0x00, 0x00})),
@@ -360,29 +343,34 @@ TEST(IndexReaders, WriterLayoutReaderNeverDisagreesWithTheGeneralOne) {
   streams.push_back(version + stored_empty_list + short_text("C:/") + bytes({0x94}) +
                     stored_empty_list + bytes({0x68, 1, 0x61}) + stored_empty_list +
                     bytes({0x87, 0x94, 0x61, 0x2E}));  // a path fetched as a name
-  int taken_by_both = 0;
+  int taken_fast = 0;
   for (const std::string& stream : streams) {
-    const BothReaders seen = read_with_both(stream);
-    if (!seen.writer_layout) continue;
-    ASSERT_TRUE(seen.any_layout.has_value()) << hex(stream);
-    EXPECT_EQ(*seen.writer_layout, *seen.any_layout) << hex(stream);
-    ++taken_by_both;
+    for (const std::size_t stretches : {1, 3}) {
+      const BothReaders seen = read_with_both(stream, stretches);
+      expect_same_as_general(seen, hex(stream));
+      taken_fast += seen.stretched.fault == IndexFault::none && !seen.stretched.by_general_reader;
+    }
   }
-  EXPECT_GT(taken_by_both, 4);
+  EXPECT_GT(taken_fast, 8);
 }
 
 // A large index (past the sizes the byte sweeps reach) is refused for a text that is not
 // extended UTF-8 wherever it stands, and read whole when every text is sound.
 TEST(IndexReaders, LargeIndexIsRefusedForABadTextAnywhere) {
-  std::vector<DirectoryRecord> records = {{"C:/", {"目录"}, {}}, {"C:/目录", {}, {}}};
-  for (int i = 0; i < 400'000; ++i)
-    records[i % 3 == 0 ? 0 : 1].filenames.push_back("名字" + std::to_string(i) + ".txt");
+  std::vector<DirectoryRecord> records = {{"C:/", {"目录"}, {}}};
+  for (int i = 0; i < 400'000; ++i) {
+    if (i % 100 == 0) records.push_back({"C:/目录\\" + std::to_string(i / 100), {}, {}});
+    records.back().filenames.push_back("名字" + std::to_string(i) + ".txt");
+  }
+  sort_records(records);
   const std::string written = encode_index(records);
   ASSERT_GT(written.size(), std::size_t{5} << 20);
 
-  const BothReaders sound = read_with_both(written);
-  ASSERT_TRUE(sound.writer_layout.has_value());
-  EXPECT_EQ(*sound.writer_layout, tuples(records));
+  const BothReaders sound = read_with_both(written, 8);
+  ASSERT_EQ(sound.stretched.fault, IndexFault::none);
+  EXPECT_FALSE(sound.stretched.by_general_reader);
+  EXPECT_EQ(sound.stretched.stretches_joined, 8u);
+  EXPECT_EQ(tuples(sound.stretched), tuples(records));
 
   const std::size_t path_at = written.find("C:/目录");
   for (const std::size_t at : {path_at + 4, written.find("名字0.txt") + 1,
@@ -390,10 +378,10 @@ TEST(IndexReaders, LargeIndexIsRefusedForABadTextAnywhere) {
     ASSERT_LT(at, written.size());
     std::string changed = written;
     changed[at] = 'A';  // a lead byte of 名 or 目 without its continuation bytes
-    const BothReaders seen = read_with_both(changed);
-    EXPECT_FALSE(seen.writer_layout.has_value()) << "at " << at;
-    EXPECT_FALSE(seen.any_layout.has_value()) << "at " << at;
-    EXPECT_FALSE(parse_index(as_vector(changed)).has_value()) << "at " << at;
+    const BothReaders seen = read_with_both(changed, 8);
+    EXPECT_EQ(seen.stretched.fault, IndexFault::not_extended_utf8) << "at " << at;
+    EXPECT_EQ(seen.general.fault, IndexFault::not_extended_utf8) << "at " << at;
+    EXPECT_FALSE(parse_index(changed).has_value()) << "at " << at;
   }
 }
 
@@ -441,144 +429,122 @@ std::string long_fetch(std::uint64_t memo_number) {
   return bytes({0x6A}) + testing::little_endian(memo_number, 4);
 }
 
-struct ReadTables {
-  bool read = false;
-  std::vector<TextRef> names;
-  std::vector<RecordSlots> slots;
-  bool operator==(const ReadTables&) const = default;
-};
-
-// Read with the later parts all read by helper threads, which the joins count; and, read as
-// the program reads (the first reader taking up parts no helper has claimed yet), the same.
-ReadTables read_tables(const std::string& stream, std::span<const std::size_t> later_from,
-                       std::size_t* joined = nullptr) {
-  LoadedIndex index;
-  index.bytes = file_bytes_of(as_vector(stream));
-  const PartedRead seen =
-      read_writer_layout(index, later_from, IndexRead::whole, PartsRead::by_helpers);
-  LoadedIndex first_come;
-  first_come.bytes = index.bytes;
-  EXPECT_EQ(read_writer_layout(first_come, later_from).read, seen.read);
-  EXPECT_EQ(names_in_order(first_come), names_in_order(index));
-  EXPECT_EQ(slots_in_order(first_come), slots_in_order(index));
-  if (joined != nullptr) *joined = seen.joined;
-  return {seen.read, names_in_order(index), slots_in_order(index)};
-}
-
-ReadTables read_tables(const std::string& stream, std::size_t second_reader_from,
-                       bool* joined = nullptr) {
-  std::size_t joins = 0;
-  const std::size_t from[] = {second_reader_from};
-  ReadTables tables = read_tables(stream, from, &joins);
-  if (joined != nullptr) *joined = joins > 0;
-  return tables;
-}
-
-// How many of the one-byte changes at `places` of `written` are refused, each laid out the
-// same by the later readers from `later_from` as by one reader alone (or refused by both).
-int refused_one_byte_changes(const std::string& written, const std::vector<std::size_t>& places,
-                             std::span<const std::size_t> later_from) {
-  const unsigned char replacements[] = {0x00, 0x01, 0x28, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
-  int refused = 0;
-  for (const std::size_t at : places) {
-    for (const unsigned char byte : replacements) {
-      std::string changed = written;
-      changed[at] = static_cast<char>(byte);
-      const ReadTables one = read_tables(changed, static_cast<std::size_t>(-1));
-      EXPECT_EQ(read_tables(changed, later_from), one) << "byte " << int{byte} << " at " << at;
-      if (::testing::Test::HasFailure()) return refused;
-      refused += one.read ? 0 : 1;
-    }
-  }
-  return refused;
-}
-
-// Two threads lay out the same tables as one, wherever the second begins; and the second's
-// work is really used, not quietly dropped.
-TEST(IndexReaders, SecondReaderFromAnywhereGivesTheSameTables) {
+// The stretches a file is cut into for a pass, and the records they join to: the same as the
+// general reader's wherever the cuts fall; and the later stretches' work is used, not
+// quietly dropped.
+TEST(IndexReaders, StretchesCutAnywhereGiveTheSameRecords) {
   const std::vector<std::string> streams = {encode_index(spread_single_characters(3000)),
                                             encode_index(generated_tree(3, 600)),
                                             records_appended_one_by_one(8000)};
   for (std::size_t s = 0; s < streams.size(); ++s) {
     const std::string& stream = streams[s];
     ASSERT_GT(stream.size(), std::size_t{3} * 65536) << "stream " << s;
-    const ReadTables one = read_tables(stream, static_cast<std::size_t>(-1));
-    ASSERT_TRUE(one.read) << "stream " << s;
-    int joins = 0;
-    for (std::size_t from = 0; from < stream.size() + 10; from += stream.size() / 23) {
-      bool joined = false;
-      EXPECT_EQ(read_tables(stream, from, &joined), one) << "stream " << s << " from " << from;
-      joins += joined ? 1 : 0;
+    const testing::PassRecords general =
+        testing::read_records_of_bytes(stream, {.general_only = true});
+    ASSERT_EQ(general.fault, IndexFault::none) << "stream " << s;
+    int joined = 0;
+    for (std::size_t stretches = 2; stretches < 40; stretches += 3) {
+      const testing::PassRecords cut =
+          testing::read_records_of_bytes(stream, {.stretches = stretches});
+      ASSERT_EQ(cut.fault, IndexFault::none) << "stream " << s << " in " << stretches;
+      EXPECT_FALSE(cut.by_general_reader) << "stream " << s << " in " << stretches;
+      EXPECT_EQ(tuples(cut), tuples(general)) << "stream " << s << " in " << stretches;
+      joined += cut.stretches_joined > stretches / 2 ? 1 : 0;
     }
-    EXPECT_GT(joins, 15) << "stream " << s;
+    EXPECT_GT(joined, 10) << "stream " << s;
   }
 }
 
-// Around where the second thread begins and in the part it reads, every one-byte change gets
-// the same verdict and tables from two threads as from one.
-TEST(IndexReaders, SecondReaderNeverDisagreesWithOne) {
-  // Two frames: the second thread begins in the second.
+// Around where the stretches begin and in the parts they read, every one-byte change gets the
+// general reader's verdict and records.
+TEST(IndexReaders, StretchesNeverDisagreeWithTheGeneralReader) {
   const std::string written = encode_index(spread_single_characters(1400));
   ASSERT_GT(written.size(), std::size_t{65536} + 30000);
-  ASSERT_LT(written.size(), std::size_t{2} * 65536);
-  const std::size_t from = written.size() / 2;
-  // Where the second reader begins: after the first record end past the frame at `from`.
-  std::size_t frame = 2;
-  while (frame < from) frame += 9 + testing::read_little_endian(written, frame + 1, 8);
+  constexpr std::size_t stretches = 4;
+  const std::size_t per_stretch = (written.size() + stretches - 1) / stretches;
   std::vector<std::size_t> places;
-  for (std::size_t at = frame - 40; at < frame + 300; ++at) places.push_back(at);
+  for (std::size_t s = 1; s < stretches; ++s) {
+    // The record end where that stretch begins, and the bytes around it.
+    const std::size_t meeting = written.find(bytes({0x87, 0x94}), s * per_stretch) + 2;
+    for (std::size_t at = meeting - 30; at < meeting + 60; ++at) places.push_back(at);
+  }
   std::mt19937 random(7);
-  for (int i = 0; i < 60; ++i) places.push_back(frame + random() % (written.size() - frame));
-  // Fetches after the meeting place, where a wrong memo number tells.
-  for (std::size_t at = written.find('\x68', frame); at != std::string::npos && places.size() < 500;
-       at = written.find('\x68', at + 1))
+  for (int i = 0; i < 60; ++i) places.push_back(random() % written.size());
+  // Fetches, where a wrong memo number tells.
+  for (std::size_t at = written.find('\x68', per_stretch);
+       at != std::string::npos && places.size() < 500; at = written.find('\x68', at + 1))
     places.push_back(at + 1);
-  bool joined = false;
-  ASSERT_TRUE(read_tables(written, from, &joined).read);
-  ASSERT_TRUE(joined);
-  const std::size_t later_from[] = {from};
-  EXPECT_GT(refused_one_byte_changes(written, places, later_from), 100);
+  ASSERT_FALSE(read_with_both(written, stretches).stretched.by_general_reader);
+  const unsigned char replacements[] = {0x00, 0x01, 0x28, 0x61, 0x65, 0x68, 0x87, 0x94, 0xFF};
+  int refused = 0;
+  for (const std::size_t at : places) {
+    for (const unsigned char byte : replacements) {
+      std::string changed = written;
+      changed[at] = static_cast<char>(byte);
+      const BothReaders seen = read_with_both(changed, stretches);
+      expect_same_as_general(seen, "byte " + std::to_string(byte) + " at " + std::to_string(at));
+      if (::testing::Test::HasFailure()) return;
+      refused += seen.general.fault == IndexFault::none ? 0 : 1;
+    }
+  }
+  EXPECT_GT(refused, 100);
 }
 
-// Fetches the second thread can only settle once the first is done: of the first text it
-// stored itself (taken, as one thread takes it), and of a text not stored yet when the fetch
-// comes (refused, as one thread refuses it).
-TEST(IndexReaders, SecondReaderSettlesFetchesAsOneWould) {
+// Fetches a later stretch can only settle once the ones before are read: of a text stored
+// before it began (taken, as the general reader takes it), and of a text not stored yet when
+// the fetch comes (refused, as the general reader refuses it).
+TEST(IndexReaders, LaterStretchesSettleFetchesAsTheGeneralReaderDoes) {
   constexpr int count = 8000;
-  const std::string plain = records_appended_one_by_one(count);
-  const std::size_t from = plain.size() / 2;
-  // The record after the one that ends first past the frame at `from`: the second thread's
-  // first, whose path is its first memo store.
-  std::size_t frame = 2;
-  while (frame < from) frame += 9 + testing::read_little_endian(plain, frame + 1, 8);
-  const std::size_t meeting = plain.find(bytes({0x87, 0x94, 0x61}), frame) + 3;
-  const int first_later = std::stoi(plain.substr(meeting + 6, 8));
-  ASSERT_GT(first_later, count / 3);
-  ASSERT_LT(first_later, count - 100);
   const auto first_memo_of = [](int record) { return std::uint64_t{1} + 6 * record; };
-
-  const std::string path_fetched = records_appended_one_by_one(count, [&](int i) {
-    if (i == first_later) return std::pair<std::string, std::string>{"q", ""};
-    if (i == first_later + 50)
+  const std::string fetched_from_before = records_appended_one_by_one(count, [&](int i) {
+    if (i == count / 4) return std::pair<std::string, std::string>{"", short_text("q")};
+    if (i == count * 3 / 4) {
       return std::pair<std::string, std::string>{
-          "", short_text("n") + short_text("m") + long_fetch(first_memo_of(first_later))};
+          "", short_text("n") + short_text("m") + long_fetch(first_memo_of(count / 4) + 3)};
+    }
     return std::pair<std::string, std::string>{};
   });
-  bool joined = false;
-  const ReadTables two = read_tables(path_fetched, from, &joined);
-  EXPECT_TRUE(two.read);
-  EXPECT_TRUE(joined);
-  EXPECT_EQ(two, read_tables(path_fetched, static_cast<std::size_t>(-1)));
+  const BothReaders taken = read_with_both(fetched_from_before, 4);
+  ASSERT_EQ(taken.stretched.fault, IndexFault::none);
+  EXPECT_FALSE(taken.stretched.by_general_reader);
+  expect_same_as_general(taken, "fetched from before");
+  EXPECT_EQ(taken.stretched.records[count * 3 / 4].filenames,
+            (std::vector<std::string>{"n", "m", "q"}));
 
   const std::string fetched_too_soon = records_appended_one_by_one(count, [&](int i) {
-    if (i != first_later + 50) return std::pair<std::string, std::string>{};
+    if (i != count * 3 / 4) return std::pair<std::string, std::string>{};
     // The "m" of the next record is stored at its number + 4.
     return std::pair<std::string, std::string>{
         "", short_text("n") + short_text("m") + long_fetch(first_memo_of(i + 1) + 4)};
   });
-  EXPECT_FALSE(read_tables(fetched_too_soon, from).read);
-  EXPECT_FALSE(read_tables(fetched_too_soon, static_cast<std::size_t>(-1)).read);
-  EXPECT_FALSE(parse_index(as_vector(fetched_too_soon)).has_value());
+  const BothReaders refused = read_with_both(fetched_too_soon, 4);
+  EXPECT_EQ(refused.stretched.fault, IndexFault::fetch_never_stored);
+  expect_same_as_general(refused, "fetched too soon");
+}
+
+// A text stored once and fetched again and again is read as often as it is fetched: the texts
+// fetched may hold no more bytes than the whole file, so that no file makes a search cost more
+// than a small multiple of its size. The writer fetches only names of one character.
+TEST(IndexReaders, FetchesMayNotOutgrowTheFile) {
+  const auto fetched_times = [](std::size_t text_bytes, int times) {
+    std::string names = bytes({0x58}) + testing::little_endian(text_bytes, 4) +
+                        std::string(text_bytes, 'x') + bytes({0x94});
+    for (int i = 0; i < times; ++i) names += long_fetch(4);
+    return version + stored_empty_list + short_text("C:/") + stored_empty_list + stored_empty_list +
+           bytes({0x28}) + names + bytes({0x65, 0x87, 0x94, 0x61, 0x2E});
+  };
+  // The texts of the file again, at most: read.
+  const std::string fine = fetched_times(1000, 1);
+  EXPECT_EQ(fault_of(fine), IndexFault::none);
+  EXPECT_EQ(parse_index(fine)->at(0).filenames.size(), 2u);
+  // A megabyte fetched two hundred thousand times.
+  const std::string amplified = fetched_times(std::size_t{1} << 20, 200'000);
+  EXPECT_EQ(fault_of(amplified), IndexFault::fetches_outgrow_file);
+  EXPECT_EQ(fault_of(amplified, {.stretches = 4}), IndexFault::fetches_outgrow_file);
+  // Just past the file's size.
+  const std::string text_of_100 = fetched_times(100, 0);
+  const int times = static_cast<int>(text_of_100.size() / 100) + 2;
+  EXPECT_EQ(fault_of(fetched_times(100, times)), IndexFault::fetches_outgrow_file);
 }
 
 }  // namespace
@@ -610,110 +576,29 @@ std::vector<DirectoryRecord> first_occurrences_all_through(int folders) {
   return records;
 }
 
-// Up to eight threads, from any set of starting places (some so close that they meet at one
-// place), lay out the same tables as one; and the later threads' work is used.
-TEST(IndexReaders, ManyReadersFromAnywhereGiveTheSameTables) {
+// However many stretches (some so short that several begin within one record), the records
+// are the general reader's, the names fetched across stretches settled as it settles them;
+// and every stretch's work is used.
+TEST(IndexReaders, ManyStretchesFetchNamesStoredAllThrough) {
   const std::vector<std::string> streams = {encode_index(first_occurrences_all_through(30000)),
                                             records_appended_one_by_one(20000)};
-  std::mt19937 random(11);
   for (std::size_t s = 0; s < streams.size(); ++s) {
     const std::string& stream = streams[s];
     ASSERT_GT(stream.size(), std::size_t{8} * 65536) << "stream " << s;
-    const ReadTables one = read_tables(stream, static_cast<std::size_t>(-1));
-    ASSERT_TRUE(one.read) << "stream " << s;
-    for (int round = 0; round < 40; ++round) {
-      const std::size_t readers = 2 + static_cast<std::size_t>(round % 7);
-      std::vector<std::size_t> from;
-      for (std::size_t i = 1; i < readers; ++i) {
-        from.push_back(round % 3 == 0 ? stream.size() / readers * i
-                                      : random() % (stream.size() + 100));
-      }
-      std::sort(from.begin(), from.end());
-      std::size_t joined = 0;
-      EXPECT_EQ(read_tables(stream, from, &joined), one) << "stream " << s << " round " << round;
-      if (round % 3 == 0) {
-        EXPECT_EQ(joined, readers - 1) << "stream " << s << " round " << round;
+    const testing::PassRecords general =
+        testing::read_records_of_bytes(stream, {.general_only = true});
+    ASSERT_EQ(general.fault, IndexFault::none);
+    for (const std::size_t stretches : {2, 3, 5, 8, 13, 64, 200}) {
+      const testing::PassRecords cut =
+          testing::read_records_of_bytes(stream, {.stretches = stretches});
+      ASSERT_EQ(cut.fault, IndexFault::none) << "stream " << s << " in " << stretches;
+      EXPECT_FALSE(cut.by_general_reader) << "stream " << s << " in " << stretches;
+      EXPECT_EQ(tuples(cut), tuples(general)) << "stream " << s << " in " << stretches;
+      if (stretches <= 13) {
+        EXPECT_EQ(cut.stretches_joined, stretches) << "stream " << s << " in " << stretches;
       }
     }
   }
-}
-
-// Around each place where a later thread begins, every one-byte change gets the same verdict
-// and tables from five threads as from one.
-TEST(IndexReaders, ManyReadersNeverDisagreeWithOne) {
-  const std::string written = encode_index(first_occurrences_all_through(7000));
-  ASSERT_GT(written.size(), std::size_t{5} * 65536);
-  std::vector<std::size_t> from;
-  for (std::size_t i = 1; i < 5; ++i) from.push_back(written.size() / 5 * i);
-  std::size_t joined = 0;
-  ASSERT_TRUE(read_tables(written, from, &joined).read);
-  ASSERT_EQ(joined, 4u);
-  std::vector<std::size_t> places;
-  for (const std::size_t start : from) {
-    // The frame where that thread looks for its place, and the record end after it.
-    std::size_t frame = 2;
-    while (frame < start) frame += 9 + testing::read_little_endian(written, frame + 1, 8);
-    const std::size_t meeting = written.find(bytes({0x87, 0x94}), frame) + 2;
-    for (std::size_t at = meeting - 12; at < meeting + 12; ++at) places.push_back(at);
-    places.push_back(frame);
-  }
-  EXPECT_GT(refused_one_byte_changes(written, places, from), 50);
-}
-
-}  // namespace
-}  // namespace chazhao
-
-namespace chazhao {
-namespace {
-
-std::vector<std::string> paths_of(const LoadedIndex& index) {
-  std::vector<std::string> paths;
-  for (const RecordView& record : index.records()) paths.emplace_back(record.dirpath);
-  return paths;
-}
-
-// Reading only the paths (as the start-up report does) checks every byte as a whole read
-// does: the same verdict, with one thread or five, and the same paths, with no names.
-TEST(IndexReaders, PathsOnlyReadGivesTheVerdictAndPathsOfAWholeRead) {
-  const std::string small = encode_index(std::vector<DirectoryRecord>{
-      {"C:/", {"a", "文"}, {"a.txt", "b"}}, {"C:/a", {}, {"a", "b", "c"}}});
-  const std::string large = encode_index(first_occurrences_all_through(20000));
-  std::vector<std::string> streams = {small, large};
-  const unsigned char replacements[] = {0x00, 0x28, 0x61, 0x65, 0x68, 0x87, 0x8C, 0x94, 0xFF};
-  for (std::size_t at = 0; at < small.size(); ++at) {
-    for (const unsigned char byte : replacements) {
-      streams.push_back(small);
-      streams.back()[at] = static_cast<char>(byte);
-    }
-  }
-  std::mt19937 random(3);
-  for (int i = 0; i < 40; ++i) {
-    streams.push_back(large);
-    streams.back()[random() % large.size()] = static_cast<char>(replacements[random() % 9]);
-  }
-  std::vector<std::size_t> from;
-  for (std::size_t i = 1; i < 5; ++i) from.push_back(large.size() / 5 * i);
-  int read = 0;
-  for (const std::string& stream : streams) {
-    const IndexParse whole = parse_index_or_fault(file_bytes_of(as_vector(stream)));
-    const IndexParse paths =
-        parse_index_or_fault(file_bytes_of(as_vector(stream)), IndexRead::paths_only);
-    ASSERT_EQ(paths.fault, whole.fault) << hex(stream.substr(0, 64));
-    LoadedIndex parted;
-    parted.bytes = file_bytes_of(as_vector(stream));
-    EXPECT_EQ(read_writer_layout(parted, from, IndexRead::paths_only).read,
-              read_writer_layout(parted, from, IndexRead::whole).read);
-    if (!whole.index) continue;
-    ++read;
-    EXPECT_EQ(paths_of(*paths.index), paths_of(*whole.index));
-    if (paths.index->laid_out == IndexRead::paths_only) {
-      EXPECT_EQ(paths.index->name_count(), 0u);
-      for (const RecordView& record : paths.index->records()) {
-        EXPECT_EQ(record.dirnames.size() + record.filenames.size(), 0u);
-      }
-    }
-  }
-  EXPECT_GT(read, 20);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "index/commands.h"
 #include "index/drive_walk.h"
 #include "index/index_file.h"
+#include "index_bytes.h"
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "support/address_limit.h"
@@ -100,13 +101,13 @@ TEST(Refresh, BothDrivesInParallelWriteTheSameIndexAsOneAfterTheOther) {
   const auto index = read_index(index_path);
   ASSERT_TRUE(index);
   std::vector<std::string> paths;
-  for (const auto& record : index->records()) paths.emplace_back(record.dirpath);
+  for (const auto& record : (*index)) paths.emplace_back(record.dirpath);
   EXPECT_EQ(paths, (std::vector<std::string>{"C:/", "C:/Program Files", "C:/Program Files (x86)",
                                              "C:/Program Files\\Common Files", "C:/Windows",
                                              "C:/Windows\\System32",
                                              "C:/Windows\\System32\\drivers", "D:/"}));
-  EXPECT_TRUE(index->records().back().dirnames.empty());  // the empty drive: one bare record
-  EXPECT_TRUE(index->records().back().filenames.empty());
+  EXPECT_TRUE((*index).back().dirnames.empty());  // the empty drive: one bare record
+  EXPECT_TRUE((*index).back().filenames.empty());
 }
 
 TEST(Refresh, StartsFromNothingEachTime) {
@@ -118,7 +119,7 @@ TEST(Refresh, StartsFromNothingEachTime) {
   ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
   const auto index = read_index(index_path);
   ASSERT_TRUE(index);
-  for (const auto& record : index->records()) EXPECT_EQ(record.dirpath.substr(0, 3), "C:/");
+  for (const auto& record : (*index)) EXPECT_EQ(record.dirpath.substr(0, 3), "C:/");
   EXPECT_EQ(scene.state.panll, std::vector<std::string>{"C:/"});
 }
 
@@ -159,7 +160,7 @@ TEST(Refresh, TickedDriveWhoseFolderIsGoneStillCountsAsCovered) {
   EXPECT_EQ(scene.state.panll, (std::vector<std::string>{"C:/", "E:/"}));
   const auto index = read_index(index_path);
   ASSERT_TRUE(index);
-  for (const auto& record : index->records()) EXPECT_EQ(record.dirpath.substr(0, 3), "C:/");
+  for (const auto& record : (*index)) EXPECT_EQ(record.dirpath.substr(0, 3), "C:/");
 }
 
 TEST(Refresh, RemovesTemporaryFilesThatAKilledRefreshLeftAndNothingElse) {

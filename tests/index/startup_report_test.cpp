@@ -5,9 +5,7 @@
 #include <fstream>
 
 #include "index/index_file.h"
-#include "index/kept_index.h"
 #include "messages/messages.h"
-#include "platform/file_bytes.h"
 #include "support/environment.h"
 #include "support/recording_ui.h"
 #include "support/working_directory.h"
@@ -121,34 +119,6 @@ TEST(StartupReport, EntryThatIsNoIndexKeepsWhatEarlierFilesGave) {
   ASSERT_EQ(ui.dialogs.size(), 2u);
   EXPECT_EQ(ui.dialogs.back().text, report("['C:/']"));
   EXPECT_EQ(state.panll, std::vector<std::string>{"C:/"});
-}
-
-// The window reads its index on a thread while Tk starts: the report uses that read when the
-// file is unchanged, and nothing of it stays for the searches, which read the file anew.
-TEST(StartupReport, EarlyReadServesTheReportAndNothingAfterIt) {
-  testing::use_utc_time_zone();
-  WorkingDirectory cwd;
-  make_entry(cwd, {std::string(index_file_name), Holds::index_of_drives, {"C:/"}});
-  if (!identity_of(testing::native_path(index_file_name))) {
-    GTEST_SKIP() << "files have no identity here: no read is kept";
-  }
-  AppState state;  // keeping off, as in the window
-  state.drives = {"C:/", "D:/"};
-  auto early = read_index_early();
-  take_early_read(state.kept_index, early);
-  ASSERT_TRUE(state.kept_index.index.has_value());
-  RecordingUi ui;
-  EXPECT_EQ(startup_report(state, ui), Outcome::completed);
-  EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{report("['C:/']")});
-  EXPECT_FALSE(state.kept_index.index.has_value());
-
-  // Replaced after the early read: the report reads the new file.
-  auto stale = read_index_early();
-  take_early_read(state.kept_index, stale);
-  make_entry(cwd, {std::string(index_file_name), Holds::index_of_drives, {"C:/", "D:/"}});
-  RecordingUi again;
-  startup_report(state, again);
-  EXPECT_EQ(again.dialog_texts(), std::vector<std::string>{report("['C:/', 'D:/']")});
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ namespace chazhao {
 struct World {
   std::map<std::string, std::string> files;  // name -> bytes
   std::vector<std::string> panll;
-  bool index_kept = false;
   bool operator==(const World&) const = default;
 };
 
@@ -37,7 +36,7 @@ std::ostream& operator<<(std::ostream& out, const World& world) {
   for (const auto& [name, bytes] : world.files) out << " " << name << " (" << bytes.size() << ")";
   out << "; panll:";
   for (const auto& drive : world.panll) out << " " << drive;
-  return out << "; index kept: " << world.index_kept;
+  return out;
 }
 
 void PrintTo(Outcome outcome, std::ostream* out) {
@@ -58,7 +57,6 @@ class ClosedWindow : public ContentSearchTest {
       now.files[entry.path().filename().string()] = read_whole_file(entry.path());
     }
     now.panll = state.panll;
-    now.index_kept = state.kept_index.index.has_value();
     return now;
   }
 
@@ -108,26 +106,6 @@ TEST_F(ClosedWindow, RefreshChangesNothingOutsideTheWindowFromTheClosingCallOn) 
         ui.ticked = {"C:/", "D:/"};
       },
       program1);
-}
-
-TEST_F(ClosedWindow, ContentSearchChangesNothingOutsideTheWindowFromTheClosingCallOn) {
-  put_documents();
-  write_test_index({{"C:/", {"sub"}, {"a.docx"}}, {"C:/sub", {}, {"b.docx"}}});
-  close_at_each_call(
-      [&] {
-        state = AppState{};
-        state.drives = {"C:/"};
-        state.panll = {"C:/"};
-        // Kept as the companion keeps the index its start-up report read.
-        state.kept_index.enabled = true;
-        state.kept_index.index = read_index(path_from_text(index_file_name));
-        ASSERT_TRUE(state.kept_index.index);
-        ui = RecordingUi{};
-        ui.ticked = {"C:/"};
-        ui.category = "5";  // document content
-        ui.query = "hit";
-      },
-      program0);
 }
 
 }  // namespace

@@ -12,10 +12,6 @@
 namespace chazhao::testing {
 namespace {
 
-RecordView view_of(std::string_view dirpath) {
-  return RecordView{dirpath, {}, {}};
-}
-
 TEST(InScope, ComparesTheFirstThreeCharactersWithTheTickedRoots) {
   struct Case {
     std::string dirpath;
@@ -39,7 +35,7 @@ TEST(InScope, ComparesTheFirstThreeCharactersWithTheTickedRoots) {
       {"C:/\x80x", {"C:/\x80"}, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(in_scope(view_of(c.dirpath), c.p), c.expected) << c.dirpath;
+    EXPECT_EQ(in_scope(c.dirpath, c.p), c.expected) << c.dirpath;
   }
 }
 
@@ -225,19 +221,29 @@ TEST_F(SearchTest, PreambleHandsOverTheTickedDrivesAndTheQueryAsTheyStand) {
   ui.ticked = {"D:/", "C:/"};
   ui.query = " Cat\n";
   ui.results = "earlier line\n";
-  const std::optional<Preamble> preamble = run_preamble(state, ui, 870);
+  std::vector<Preamble> read_with;
+  const auto read = [&](const Preamble& found) {
+    read_with.push_back(found);
+    return true;
+  };
+  const std::optional<Preamble> preamble = run_preamble(state, ui, 870, read);
   ASSERT_TRUE(preamble.has_value());
   EXPECT_EQ(preamble->p, (std::vector<std::string>{"D:/", "C:/"}));
   EXPECT_EQ(preamble->words, " Cat\n");
-  ASSERT_EQ(preamble->loaded_directories.records().size(), 1u);
-  EXPECT_EQ(preamble->loaded_directories.records()[0].dirpath, "C:/");
+  ASSERT_EQ(read_with.size(), 1u);
+  EXPECT_EQ(read_with[0].p, preamble->p);
+  EXPECT_EQ(read_with[0].words, preamble->words);
   EXPECT_TRUE(ui.dialogs.empty());
   EXPECT_EQ(ui.results, "");
 
   // The format search has cleared the area itself and asks the preamble to leave it.
   ui.results = "kept\n";
-  ASSERT_TRUE(run_preamble(state, ui, 870, /*clear=*/false).has_value());
+  ASSERT_TRUE(run_preamble(state, ui, 870, read, /*clear=*/false).has_value());
   EXPECT_EQ(ui.results, "kept\n");
+
+  // No index: message 4, and no preamble.
+  EXPECT_FALSE(run_preamble(state, ui, 870, [](const Preamble&) { return false; }).has_value());
+  EXPECT_EQ(ui.dialog_texts().back(), std::string(wing[4]));
 }
 
 }  // namespace

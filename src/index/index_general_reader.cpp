@@ -1,3 +1,5 @@
+#include "index/index_general_reader.h"
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "index/index_format_codes.h"
-#include "index/index_parsers.h"
 #include "platform/extended_utf8.h"
 
 namespace chazhao {
@@ -72,9 +73,14 @@ struct RecordEntry {
 };
 
 struct Parser {
+  IndexLoading* loading = nullptr;
   const unsigned char* bytes = nullptr;
   std::size_t size = 0;
   std::size_t pos = 0;
+  std::size_t limit = 0;  // bytes [0, limit) are loaded
+  // The bytes of the texts memo fetches have brought in: a text stored once and fetched again
+  // and again could otherwise make a search cost far more than the file's size.
+  std::uint64_t fetched_bytes = 0;
 
   std::vector<Value> stack;
   std::vector<std::size_t> marks;  // stack sizes at each open mark
@@ -94,8 +100,18 @@ bool refuse(Parser& p, IndexFault fault) {
   return false;
 }
 
+// Bytes [pos, pos + n) loaded; false when the file ends before or could not give them.
+bool have(Parser& p, std::size_t n) {
+  if (p.pos + n <= p.limit) return true;
+  if (n > p.size - p.pos) return false;
+  const std::size_t reached = load_until(*p.loading, p.pos, p.pos + n);
+  if (reached == 0) return false;
+  p.limit = reached;
+  return true;
+}
+
 bool read_le(Parser& p, int width, std::uint64_t& value) {
-  if (p.size - p.pos < static_cast<std::size_t>(width)) return false;
+  if (!have(p, static_cast<std::size_t>(width))) return false;
   value = read_le_at(p.bytes + p.pos, width);
   p.pos += static_cast<std::size_t>(width);
   return true;
@@ -121,7 +137,8 @@ void append_to_list(Parser& p, std::size_t list, const Value* first, std::size_t
 bool push_text(Parser& p) {
   const std::size_t code_pos = p.pos - 1;
   std::uint64_t length = 0;
-  if (!read_le(p, length_width(p.bytes[code_pos]), length) || length > p.size - p.pos) {
+  if (!read_le(p, length_width(p.bytes[code_pos]), length) || length > p.size - p.pos ||
+      !have(p, static_cast<std::size_t>(length))) {
     return refuse(p, IndexFault::past_the_end);
   }
   const std::string_view text(reinterpret_cast<const char*>(p.bytes + p.pos), length);
@@ -135,7 +152,12 @@ bool push_memo(Parser& p, int index_width) {
   std::uint64_t index = 0;
   if (!read_le(p, index_width, index)) return refuse(p, IndexFault::past_the_end);
   if (index >= p.memo.size()) return refuse(p, IndexFault::fetch_never_stored);
-  p.stack.push_back(p.memo[index]);
+  const Value value = p.memo[index];
+  if (value.what() == Kind::text) {
+    p.fetched_bytes += text_of(reinterpret_cast<const char*>(p.bytes), value).size();
+    if (p.fetched_bytes > p.size) return refuse(p, IndexFault::fetches_outgrow_file);
+  }
+  p.stack.push_back(value);
   return true;
 }
 
@@ -143,6 +165,7 @@ bool push_memo(Parser& p, int index_width) {
 // rule broken in p.fault.
 bool run_codes(Parser& p) {
   while (p.pos < p.size) {
+    if (!have(p, 1)) return refuse(p, IndexFault::past_the_end);
     const unsigned char op = p.bytes[p.pos++];
     switch (op) {
       case code::frame: {
@@ -223,26 +246,17 @@ bool for_each_element(const Parser& p, std::size_t list, Visit visit) {
   return true;
 }
 
-bool all_ascii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // Checks that the single value left is a list of records of a text and two lists of texts,
-// and lays it out in `index`. A list may stand in one place only: no writer that walks
-// folders shares one, and a list named by many records would multiply the work of every
-// search. Nothing here recurses, so a list that holds itself is simply of the wrong shape.
-IndexFault build_index(const Parser& p, LoadedIndex& index) {
+// and lays it out in `out`. A list may stand in one place only: no writer that walks folders
+// shares one, and a list named by many records would multiply the work of every search.
+// Nothing here recurses, so a list that holds itself is simply of the wrong shape.
+IndexFault build_index(const Parser& p, GeneralRecords& out) {
   if (!p.marks.empty()) return IndexFault::mark_open_at_stop;
   if (p.stack.size() != 1 || p.stack[0].what() != Kind::list) {
     return IndexFault::not_one_list_at_stop;
   }
   const std::size_t top = p.stack[0].number();
-  const char* bytes = index.bytes.data();
-  const auto ref_of = [bytes](const Value& text) {
-    return make_text_ref(text.number(), !all_ascii(text_of(bytes, text)));
-  };
+  const char* bytes = reinterpret_cast<const char*>(p.bytes);
 
   std::vector<bool> laid_out(p.lists.size(), false);
   laid_out[top] = true;
@@ -251,14 +265,13 @@ IndexFault build_index(const Parser& p, LoadedIndex& index) {
     fault = why;
     return false;
   };
-  LargeTable<TextRef>& names = index.parts.front().names;
   const auto lay_out_names = [&](const Value& list) {
     if (list.what() != Kind::list) return refuse_as(IndexFault::not_a_list_of_records);
     if (laid_out[list.number()]) return refuse_as(IndexFault::list_in_two_places);
     laid_out[list.number()] = true;
     return for_each_element(p, list.number(), [&](const Value& name) {
       if (name.what() != Kind::text) return refuse_as(IndexFault::not_a_list_of_records);
-      names.push_back(ref_of(name));
+      out.names.push_back(text_of(bytes, name));
       return true;
     });
   };
@@ -266,14 +279,12 @@ IndexFault build_index(const Parser& p, LoadedIndex& index) {
     if (element.what() != Kind::record) return refuse_as(IndexFault::not_a_list_of_records);
     const RecordEntry& record = p.records[element.number()];
     if (record.dirpath.what() != Kind::text) return refuse_as(IndexFault::not_a_list_of_records);
-    const std::string_view dirpath = text_of(bytes, record.dirpath);
-    RecordSlots slots{static_cast<std::uint64_t>(dirpath.data() - bytes), dirpath.size(),
-                      names.size(), 0, 0};
+    GeneralRecords::Record laid{text_of(bytes, record.dirpath), out.names.size(), 0, 0};
     if (!lay_out_names(record.dirnames)) return false;
-    slots.first_file = names.size();
+    laid.first_file = out.names.size();
     if (!lay_out_names(record.filenames)) return false;
-    slots.end = names.size();
-    index.parts.front().slots.push_back(slots);
+    laid.end = out.names.size();
+    out.records.push_back(laid);
     return true;
   });
   return built ? IndexFault::none : fault;
@@ -281,21 +292,21 @@ IndexFault build_index(const Parser& p, LoadedIndex& index) {
 
 }  // namespace
 
-IndexFault read_any_layout_or_fault(LoadedIndex& index) {
+IndexFault read_any_layout(IndexLoading& loading, GeneralRecords& records) {
   Parser p;
-  p.bytes = reinterpret_cast<const unsigned char*>(index.bytes.data());
-  p.size = index.bytes.size();
-  if (p.size < 2 || p.bytes[0] != code::version || p.bytes[1] != code::version_number) {
-    return IndexFault::wrong_version;
+  p.loading = &loading;
+  p.bytes = loading.data();
+  p.size = loading.size;
+  if (p.size < 2 || !have(p, 2) || p.bytes[0] != code::version ||
+      p.bytes[1] != code::version_number) {
+    return loading.failed ? IndexFault::unreadable : IndexFault::wrong_version;
   }
   p.pos = 2;
   // The tables grow with what the stream has shown, never from the file's size: a huge
-  // damaged file is refused at its first wrong code and costs nothing.
-  index.parts.assign(1, {});
-  index.laid_out = IndexRead::whole;
-  const IndexFault fault = run_codes(p) ? build_index(p, index) : p.fault;
-  if (fault == IndexFault::none) return fault;
-  index.parts.assign(1, {});
+  // damaged file is refused at its first wrong code and costs about the bytes before it.
+  IndexFault fault = run_codes(p) ? build_index(p, records) : p.fault;
+  if (loading.failed) fault = IndexFault::unreadable;
+  if (fault != IndexFault::none) records = {};
   return fault;
 }
 

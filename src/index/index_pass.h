@@ -1,0 +1,253 @@
+#pragma once
+
+// The one read of an index file that every command reading it goes through: the stream is
+// checked and each record handed to the command's visitor in the same pass, on every core,
+// each byte read once into memory of our own. What a stretch of the file gave is held until
+// the whole stream is known to be an index; a refusal anywhere discards all of it.
+//
+// A visitor has
+//   void begin_record(std::string_view dirpath);
+//   void name(std::string_view name, bool ascii);  // folder names first, then file names
+//   void folder_names_end();
+//   std::size_t later_name();  // a name the memo gives, settled by settle() later
+//   void settle(std::size_t token, std::string_view name);
+// One visitor is made per stretch, by `make(first)` (`first`: the stretch that starts the
+// file); the visitors of the stretches that make up the stream come back in file order. The
+// texts a visitor is given live as long as the pass: it copies what it keeps.
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "index/index_fault.h"
+#include "index/index_general_reader.h"
+#include "index/index_loading.h"
+#include "index/index_segment_reader.h"
+#include "platform/cores.h"
+#include "platform/file_reading.h"
+#include "platform/fork_join.h"
+
+namespace chazhao {
+
+template <typename Visitor>
+struct IndexPass {
+  IndexFault fault = IndexFault::unreadable;
+  std::vector<Visitor> visitors;   // in file order; empty unless fault is none
+  bool by_general_reader = false;  // the stretches did not make up the stream, or one was told
+
+  bool read() const { return fault == IndexFault::none; }
+};
+
+// How a pass cuts the file: by default one stretch per core for every megabyte and more;
+// tests and fuzzing ask for many small ones, or for the general reader alone.
+struct PassShape {
+  std::size_t stretches = 0;  // 0: as the cores and the size say
+  bool general_only = false;
+};
+
+namespace index_pass_detail {
+
+inline constexpr std::size_t bytes_per_stretch = std::size_t{1} << 20;
+inline constexpr std::size_t most_stretches = 64;
+// However many a test asks for.
+inline constexpr std::size_t most_stretches_asked = 256;
+
+inline std::size_t stretches_for(std::size_t size, const PassShape& shape) {
+  if (shape.stretches != 0) return std::min(shape.stretches, most_stretches_asked);
+  return std::clamp<std::size_t>(size / bytes_per_stretch, 1,
+                                 std::min(usable_cores(), most_stretches));
+}
+
+// The general reader's records handed to one visitor.
+template <typename Visitor>
+void visit_general(const GeneralRecords& records, Visitor& visitor) {
+  for (const GeneralRecords::Record& record : records.records) {
+    visitor.begin_record(record.dirpath);
+    for (std::size_t i = record.first_name; i < record.end; ++i) {
+      if (i == record.first_file) visitor.folder_names_end();
+      const std::string_view name = records.names[i];
+      bool ascii = true;
+      for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      visitor.name(name, ascii);
+    }
+    if (record.first_file == record.end) visitor.folder_names_end();
+  }
+}
+
+template <typename Visitor, typename Make>
+IndexPass<Visitor> read_generally(IndexLoading& loading, Make& make) {
+  IndexPass<Visitor> pass;
+  pass.by_general_reader = true;
+  loading.given_up.store(false);
+  GeneralRecords records;
+  pass.fault = read_any_layout(loading, records);
+  if (pass.fault != IndexFault::none) return pass;
+  pass.visitors.push_back(make(true));
+  visit_general(records, pass.visitors.back());
+  return pass;
+}
+
+// The segments from the first, each to the one it met, up to the stop code; false when the
+// chain breaks (a segment malformed or given up), which the general reader then settles.
+inline bool chain_of(const std::vector<index_segment::Segment>& segments,
+                     std::vector<std::size_t>& chain) {
+  std::size_t at = 0;
+  for (;;) {
+    chain.push_back(at);
+    const index_segment::Segment& segment = segments[at];
+    if (segment.end == index_segment::End::finished) return true;
+    if (segment.end != index_segment::End::met) return false;
+    at = segment.met;
+  }
+}
+
+template <typename Visitor, typename Make>
+IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::size_t count) {
+  namespace seg = index_segment;
+  IndexPass<Visitor> pass;
+  std::vector<seg::Segment> segments(count);
+  std::vector<std::optional<Visitor>> visitors(count);
+  const unsigned char* bytes = loading.data();
+  const std::size_t size = loading.size;
+  const auto give_up = [&] { loading.given_up.store(true); };
+
+  fork_join(count, [&](std::size_t i) {
+    seg::Segment& segment = segments[i];
+    try {
+      visitors[i].emplace(make(i == 0));
+      std::size_t start = 0;
+      bool in_run = false;
+      std::size_t limit = 0;
+      if (i == 0) {
+        // The version, the index list and its store open every stream this layout reads.
+        limit = load_until(loading, 0, std::min<std::size_t>(size, 2));
+        if (limit < 2 || bytes[0] != index_code::version ||
+            bytes[1] != index_code::version_number) {
+          segment.end = seg::End::malformed;
+        }
+        start = 2;
+      } else {
+        const std::size_t code = seg::start_of(loading, segment, i);
+        if (code == seg::no_start) {
+          segment.end = seg::End::given_up;
+        } else {
+          start = code / 2;
+          in_run = code % 2 == 1;
+          limit = load_until(loading, start, std::min(size, start + 1));
+          if (limit == 0) segment.end = seg::End::given_up;
+        }
+      }
+      if (segment.end == seg::End::running) {
+        seg::Reader<Visitor> reader{loading, bytes,           size,  start, std::max(limit, start),
+                                    segment, segments.data(), count, i + 1, *visitors[i]};
+        if (i == 0) {
+          unsigned char op = 0;
+          if (!reader.peek(op) || op != index_code::empty_list) {
+            segment.end = seg::End::malformed;
+          } else {
+            ++reader.pos;
+            reader.store_if_next();
+          }
+        }
+        if (segment.end == seg::End::running) segment.end = reader.read(in_run);
+        segment.stores = reader.stores;
+      }
+    } catch (...) {
+      segment.end = seg::End::malformed;
+      give_up();
+      throw;
+    }
+    // A broken link of the chain needs no more bytes from anyone: the general reader reads
+    // on from here alone.
+    if (segment.end == seg::End::met) {
+      segments[segment.met].validated.store(true);
+      if (segments[segment.met].refused.load()) give_up();
+    } else if (segment.end == seg::End::malformed) {
+      segment.refused.store(true);
+      if (i == 0 || segment.validated.load()) give_up();
+    }
+  });
+
+  if (loading.failed) {
+    pass.fault = IndexFault::unreadable;
+    return pass;
+  }
+  std::vector<std::size_t> chain;
+  if (!chain_of(segments, chain)) return read_generally<Visitor>(loading, make);
+
+  // The memo numbers: each segment's count from the stores of those before it.
+  std::vector<seg::StoredCharacter> characters;
+  std::vector<std::uint64_t> base(count, 0);
+  std::uint64_t stored = 0;
+  for (const std::size_t s : chain) {
+    base[s] = stored;
+    for (seg::StoredCharacter c : segments[s].characters) {
+      c.memo_number += stored;
+      characters.push_back(c);
+    }
+    stored += segments[s].stores;
+  }
+  for (const std::size_t s : chain) {
+    for (const seg::LaterName& later : segments[s].later) {
+      const auto found = std::lower_bound(
+          characters.begin(), characters.end(), later.memo_number,
+          [](const seg::StoredCharacter& c, std::uint64_t n) { return c.memo_number < n; });
+      // A fetch of anything else, or of a number not stored yet, is the general reader's.
+      if (found == characters.end() || found->memo_number != later.memo_number ||
+          later.memo_number >= base[s] + later.stores_before) {
+        return read_generally<Visitor>(loading, make);
+      }
+      visitors[s]->settle(later.token,
+                          {reinterpret_cast<const char*>(found->bytes), found->length});
+    }
+  }
+  pass.fault = IndexFault::none;
+  for (const std::size_t s : chain) pass.visitors.push_back(std::move(*visitors[s]));
+  return pass;
+}
+
+template <typename Visitor, typename Make>
+IndexPass<Visitor> run(IndexLoading& loading, Make& make, const PassShape& shape) {
+  if (shape.general_only) return read_generally<Visitor>(loading, make);
+  return read_in_stretches<Visitor>(loading, make, loading.region_count);
+}
+
+}  // namespace index_pass_detail
+
+// One pass over a file already open, as it stands now.
+template <typename Visitor, typename Make>
+IndexPass<Visitor> read_index_pass(const OpenedFile& file, Make make, const PassShape& shape = {}) {
+  IndexPass<Visitor> pass;
+  const std::size_t count = index_pass_detail::stretches_for(file.size, shape);
+  IndexLoading loading;
+  if (!start_loading(loading, file, count)) return pass;
+  return index_pass_detail::run<Visitor>(loading, make, shape);
+}
+
+// One pass over the index file `file`. `make(bool first)` gives a fresh visitor. Throws
+// std::bad_alloc when memory runs out (a visitor's own tables).
+template <typename Visitor, typename Make>
+IndexPass<Visitor> read_index_pass(const std::filesystem::path& file, Make make,
+                                   const PassShape& shape = {}) {
+  const auto opened = open_for_reading(file);
+  if (!opened) return {};
+  return read_index_pass<Visitor>(*opened, std::move(make), shape);
+}
+
+// The same over bytes already in memory.
+template <typename Visitor, typename Make>
+IndexPass<Visitor> read_index_pass_of_bytes(std::string_view bytes, Make make,
+                                            const PassShape& shape = {}) {
+  IndexPass<Visitor> pass;
+  const std::size_t count = index_pass_detail::stretches_for(bytes.size(), shape);
+  IndexLoading loading;
+  if (!start_loading(loading, bytes, count)) return pass;
+  return index_pass_detail::run<Visitor>(loading, make, shape);
+}
+
+}  // namespace chazhao

@@ -1,0 +1,357 @@
+#pragma once
+
+// The reader of one stretch of an index in the layout this program's writer produces: records
+// appended to the index list one by one or in runs, each a text and two fresh lists of texts.
+// Several of these read one file at once, each from a record boundary of its own choosing; a
+// reader hands over once it comes exactly to where the next one began, in the state that one
+// assumed. It settles no verdict: whatever it does not take goes to the general reader.
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "index/index_format_codes.h"
+#include "index/index_loading.h"
+#include "platform/extended_utf8.h"
+
+namespace chazhao::index_segment {
+
+namespace code = index_code;
+
+// Where a segment's first record begins and in what state (between records of a run, or of
+// the index list itself), as one number: the position times two, plus one in a run.
+inline constexpr std::size_t start_unknown = static_cast<std::size_t>(-1);
+// A stretch where no record boundary was found to begin at.
+inline constexpr std::size_t no_start = static_cast<std::size_t>(-2);
+
+inline std::size_t start_code(std::size_t pos, bool in_run) {
+  return pos * 2 + (in_run ? 1 : 0);
+}
+
+// A stored text of one character: the writer fetches only names of one character below U+0100,
+// so only these are kept, by memo number counted from the segment's start.
+struct StoredCharacter {
+  std::uint64_t memo_number;
+  unsigned char bytes[2];
+  unsigned char length;
+};
+
+// A name a memo fetch stands for, settled once the memo numbers before the segment are known.
+struct LaterName {
+  std::uint64_t memo_number;    // as the stream gives it
+  std::uint64_t stores_before;  // the segment's own stores when it was met
+  std::size_t token;            // the visitor's
+};
+
+enum class End : std::uint8_t { running, malformed, met, finished, given_up };
+
+struct Segment {
+  std::atomic<std::size_t> start{start_unknown};
+  std::atomic<bool> validated{false};  // a reader before it met it
+  std::atomic<bool> refused{false};    // it ended malformed
+  End end = End::running;
+  std::size_t met = 0;  // the segment it met
+  std::uint64_t stores = 0;
+  std::vector<StoredCharacter> characters;
+  std::vector<LaterName> later;
+};
+
+inline std::uint64_t read_le(const unsigned char* at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
+// Whether the `length` bytes at `text` are all ASCII; `readable` bytes from `text` on may be
+// read. Sixteen bytes at a time where SSE2 is at hand.
+[[gnu::always_inline]] inline bool all_ascii(const unsigned char* text, std::size_t length,
+                                             std::size_t readable) {
+#if defined(__SSE2__)
+  const auto high_bits_of = [](const unsigned char* at) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+  };
+  if (length >= 16) {
+    unsigned seen = high_bits_of(text);
+    for (std::size_t i = 16; i + 16 < length; i += 16) seen |= high_bits_of(text + i);
+    return (seen | high_bits_of(text + length - 16)) == 0;
+  }
+  if (readable >= 16) return (high_bits_of(text) & ((1u << length) - 1)) == 0;
+#else
+  (void)readable;
+#endif
+  unsigned char seen = 0;
+  for (std::size_t i = 0; i < length; ++i) seen |= text[i];
+  return (seen & 0x80) == 0;
+}
+
+inline bool is_text_code(unsigned char op) {
+  return op == code::short_text || op == code::text || op == code::long_text;
+}
+
+inline bool is_fetch_code(unsigned char op) {
+  return op == code::memo_fetch || op == code::long_memo_fetch;
+}
+
+// A record boundary to begin at in `bytes` [from, to), as a start code: just after a record's
+// triple and store (and its append-one, where records are appended one by one), where the next
+// record's path, a text that starts with a drive root, follows past any frame header. What is
+// found is only a guess; the reader before proves it or not.
+inline std::size_t guess_start(const unsigned char* bytes, std::size_t from, std::size_t to) {
+  for (std::size_t i = from + 2; i + 16 < to; ++i) {
+    if (bytes[i - 2] != code::triple || bytes[i - 1] != code::memo_store) continue;
+    const bool in_run = bytes[i] != code::append_one;
+    const std::size_t begin = in_run ? i : i + 1;
+    std::size_t at = begin;
+    if (bytes[at] == code::frame) at += 9;
+    if (at + 5 >= to || bytes[at] != code::short_text || bytes[at + 1] < 3) continue;
+    const unsigned char letter = bytes[at + 2] | 0x20;
+    if (letter >= 'a' && letter <= 'z' && bytes[at + 3] == ':' && bytes[at + 4] == '/')
+      return start_code(begin, in_run);
+  }
+  return no_start;
+}
+
+// The start of segment `s`, which begins looking in region `s`: the one published, or found
+// now and published (by whichever reader comes first; all find the same in the same bytes).
+inline std::size_t start_of(IndexLoading& loading, Segment& segment, std::size_t s) {
+  std::size_t start = segment.start.load(std::memory_order_acquire);
+  if (start != start_unknown) return start;
+  const std::size_t from = loading.regions[s].start;
+  const std::size_t to = std::min(loading.size, from + (std::size_t{64} << 10));
+  const std::size_t limit = load_until(loading, from, to);
+  const std::size_t found =
+      limit == 0 ? no_start : guess_start(loading.data(), from, std::min(to, limit));
+  segment.start.compare_exchange_strong(start, found, std::memory_order_acq_rel);
+  return segment.start.load(std::memory_order_acquire);
+}
+
+// Reads records from `pos` on, handing them to `visitor`, until the stop code, a meeting with
+// a later segment, or anything outside the layout. The visitor gets begin_record(dirpath),
+// name(text, ascii) for each name in order (folder names first, then file names, after
+// folder_names_end()), and later_name() for a memo fetch, whose returned token the caller
+// settles once the segment's memo numbers are known.
+template <typename Visitor>
+struct Reader {
+  IndexLoading& loading;
+  const unsigned char* bytes;
+  std::size_t size;
+  std::size_t pos;
+  std::size_t limit;  // bytes [pos, limit) are loaded
+  Segment& segment;
+  Segment* segments;
+  std::size_t segment_count;
+  std::size_t next;  // the next segment this one may meet
+  Visitor& visitor;
+  std::uint64_t stores = 0;
+
+  // Bytes [pos, pos + n) loaded; false past the end of the file or when loading stopped.
+  bool have(std::size_t n) {
+    if (n <= limit - pos) return true;
+    if (n > size - pos) return false;
+    const std::size_t reached = load_until(loading, pos, pos + n);
+    if (reached == 0) return false;
+    limit = reached;
+    return true;
+  }
+
+  // The code at the reading position, past any frame headers.
+  bool peek(unsigned char& op) {
+    for (;;) {
+      if (!have(1)) return false;
+      op = bytes[pos];
+      if (op != code::frame) return true;
+      if (!have(9) || read_le(bytes + pos + 1, 8) > size - pos - 9) return false;
+      pos += 9;
+    }
+  }
+
+  void store_if_next() {
+    unsigned char op = 0;
+    if (peek(op) && op == code::memo_store) {
+      ++pos;
+      ++stores;
+    }
+  }
+
+  void keep_character(const unsigned char* text, std::size_t length) {
+    if (length == 1 || (length == 2 && text[0] >= 0xC2 && text[0] <= 0xC3))
+      segment.characters.push_back(
+          {stores,
+           {text[0], length == 2 ? text[1] : static_cast<unsigned char>(0)},
+           static_cast<unsigned char>(length)});
+  }
+
+  // A text in full at the reading position, whose code is `op`, and its store if one follows.
+  bool take_text(unsigned char op, std::string_view& text, bool& ascii, bool is_name) {
+    const int width = op == code::short_text ? 1 : op == code::text ? 4 : 8;
+    if (!have(static_cast<std::size_t>(1 + width))) return false;
+    const std::uint64_t length = read_le(bytes + pos + 1, width);
+    const std::size_t start = pos + 1 + static_cast<std::size_t>(width);
+    if (length > size - start) return false;
+    pos = start;
+    if (!have(static_cast<std::size_t>(length))) return false;
+    const unsigned char* at = bytes + start;
+    ascii = all_ascii(at, static_cast<std::size_t>(length), limit - start);
+    text = {reinterpret_cast<const char*>(at), static_cast<std::size_t>(length)};
+    if (!ascii && !is_extended_utf8(text)) return false;
+    pos = start + static_cast<std::size_t>(length);
+    unsigned char next_op = 0;
+    if (peek(next_op) && next_op == code::memo_store) {
+      if (is_name) keep_character(at, static_cast<std::size_t>(length));
+      ++pos;
+      ++stores;
+    }
+    return true;
+  }
+
+  // One name of a list at the reading position, whose code is `op`.
+  bool take_name(unsigned char op) {
+    if (is_fetch_code(op)) {
+      const int width = op == code::memo_fetch ? 1 : 4;
+      if (!have(static_cast<std::size_t>(1 + width))) return false;
+      const std::uint64_t number = read_le(bytes + pos + 1, width);
+      pos += static_cast<std::size_t>(1 + width);
+      unsigned char next_op = 0;
+      // A fetched value stored again would need the memo traced: the general reader does.
+      if (peek(next_op) && next_op == code::memo_store) return false;
+      segment.later.push_back({number, stores, visitor.later_name()});
+      return true;
+    }
+    std::string_view text;
+    bool ascii = false;
+    if (!take_text(op, text, ascii, true)) return false;
+    visitor.name(text, ascii);
+    return true;
+  }
+
+  // Short stored names one after the other, as nearly every name stands: a few steps each,
+  // while the loaded bytes reach far enough that no bound is crossed.
+  bool take_short_names() {
+    while (limit - pos >= 260) {
+      const unsigned char* at = bytes + pos;
+      const std::size_t length = at[1];
+      if (at[0] != code::short_text || at[2 + length] != code::memo_store) return true;
+      bool ascii = true;
+#if defined(__SSE2__)
+      if (length < 32) {
+        const auto low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2))));
+        const auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 18))));
+        ascii = ((low | (high << 16)) & ((1u << length) - 1)) == 0;
+      } else {
+        ascii = all_ascii(at + 2, length, 256);
+      }
+#else
+      ascii = all_ascii(at + 2, length, 256);
+#endif
+      const std::string_view text(reinterpret_cast<const char*>(at + 2), length);
+      if (!ascii && !is_extended_utf8(text)) return false;
+      if (length <= 2) keep_character(at + 2, length);
+      visitor.name(text, ascii);
+      ++stores;
+      pos += length + 3;
+    }
+    return true;
+  }
+
+  // A fresh list of names: its empty list and store, then its names one by one (each followed
+  // by append-one) or in runs between a mark and append-many.
+  bool take_list() {
+    unsigned char op = 0;
+    if (!peek(op) || op != code::empty_list) return false;
+    ++pos;
+    store_if_next();
+    for (;;) {
+      if (!peek(op)) return false;
+      if (op == code::mark) {
+        ++pos;
+        for (;;) {
+          if (!take_short_names()) return false;
+          if (!peek(op)) return false;
+          if (op == code::append_many) break;
+          if (!is_text_code(op) && !is_fetch_code(op)) return false;
+          if (!take_name(op)) return false;
+        }
+        ++pos;
+      } else if (is_text_code(op) || is_fetch_code(op)) {
+        if (!take_name(op) || !peek(op) || op != code::append_one) return false;
+        ++pos;
+      } else {
+        return true;  // the next list, or the record's triple
+      }
+    }
+  }
+
+  bool take_record(unsigned char op) {
+    std::string_view dirpath;
+    bool ascii = false;
+    if (!is_text_code(op) || !take_text(op, dirpath, ascii, false)) return false;
+    visitor.begin_record(dirpath);
+    if (!take_list()) return false;
+    visitor.folder_names_end();
+    if (!take_list()) return false;
+    if (!peek(op) || op != code::triple) return false;
+    ++pos;
+    store_if_next();
+    return true;
+  }
+
+  // Whether the reading position, between records, is where a later segment began, in the
+  // state it began in: segments passed by, or begun in another state, are no boundary of this
+  // stream and are skipped. A segment's start is settled here once the reading comes to its
+  // region, so that whether one is met never depends on which thread ran first.
+  bool meets(bool in_run) {
+    while (next < segment_count) {
+      if (pos < loading.regions[next].start) return false;
+      const std::size_t start = start_of(loading, segments[next], next);
+      if (start == start_code(pos, in_run)) return true;
+      if (start == no_start || start / 2 <= pos) {
+        ++next;
+        continue;
+      }
+      return false;
+    }
+    return false;
+  }
+
+  End read(bool in_run) {
+    for (;;) {
+      if (loading.given_up.load(std::memory_order_relaxed)) return End::given_up;
+      if (meets(in_run)) {
+        segment.met = next;
+        return End::met;
+      }
+      unsigned char op = 0;
+      if (!peek(op)) return End::malformed;
+      if (in_run) {
+        if (op == code::append_many) {
+          ++pos;
+          in_run = false;
+        } else if (!take_record(op)) {
+          return End::malformed;
+        }
+      } else if (op == code::mark) {
+        ++pos;
+        in_run = true;
+      } else if (op == code::stop) {
+        return End::finished;
+      } else if (!take_record(op) || !peek(op) || op != code::append_one) {
+        return End::malformed;
+      } else {
+        ++pos;
+      }
+    }
+  }
+};
+
+}  // namespace chazhao::index_segment

@@ -1,0 +1,80 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/file_reading.h"
+
+namespace chazhao {
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : handle(std::exchange(other.handle, -1)), size(other.size) {}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+  std::swap(handle, other.handle);
+  std::swap(size, other.size);
+  return *this;
+}
+
+OpenedFile::~OpenedFile() {
+  if (handle >= 0) ::close(static_cast<int>(handle));
+}
+
+std::optional<OpenedFile> open_for_reading(const std::filesystem::path& file) {
+  // Non-blocking, so that a pipe or a device under the name cannot hang the open.
+  OpenedFile opened;
+  opened.handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (opened.handle < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(static_cast<int>(opened.handle), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  opened.size = static_cast<std::uint64_t>(status.st_size);
+  return opened;
+}
+
+std::int64_t read_at(const OpenedFile& file, char* into, std::uint64_t offset, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t got = ::pread(static_cast<int>(file.handle), into + done, length - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+ReservedBytes::ReservedBytes(ReservedBytes&& other) noexcept
+    : data(std::exchange(other.data, nullptr)), size(std::exchange(other.size, 0)) {}
+
+ReservedBytes& ReservedBytes::operator=(ReservedBytes&& other) noexcept {
+  std::swap(data, other.data);
+  std::swap(size, other.size);
+  return *this;
+}
+
+ReservedBytes::~ReservedBytes() {
+  if (data != nullptr) ::munmap(data, size);
+}
+
+std::optional<ReservedBytes> reserve_bytes(std::size_t size) {
+  ReservedBytes reserved;
+  if (size == 0) return reserved;
+  // No reservation of swap: only the pages written to count, whatever size the file claims.
+  void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) return std::nullopt;
+  reserved.data = static_cast<char*>(at);
+  reserved.size = size;
+  return reserved;
+}
+
+bool commit_bytes(ReservedBytes&, std::size_t, std::size_t) {
+  return true;  // pages come as they are written
+}
+
+}  // namespace chazhao
