@@ -68,6 +68,9 @@ std::optional<ReservedBytes> reserve_bytes(std::size_t size) {
   void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (at == MAP_FAILED) return std::nullopt;
+  // On large pages where the system has them: a fault per 4 KiB of a file read into fresh
+  // memory took longer than the reading itself.
+  ::madvise(at, size, MADV_HUGEPAGE);
   reserved.data = static_cast<char*>(at);
   reserved.size = size;
   return reserved;
