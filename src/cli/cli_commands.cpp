@@ -16,12 +16,12 @@ const std::array<CliCommand, 5> commands = {{
      .summary = "Build the index of the --drive drives anew (as 刷新目录).",
      .run = program1,
      .silent_failure = "cannot write the index file 盘目录.pkl",
-     .reads_index = false,
+     .needs_covered_drives = false,
      .takes_show_unlisted = true},
     {.name = "report",
      .summary = "Report the index files of the working directory (as at start-up).",
      .run = startup_report,
-     .reads_names = false},
+     .needs_covered_drives = false},
     {.name = "find",
      .summary = "Search the index in CATEGORY for --query (as 查找文件).",
      .run = program0,
@@ -38,7 +38,7 @@ const std::array<CliCommand, 5> commands = {{
      .run = program11,
      .takes_query = true,
      .reads_results_from_stdin = true,
-     .reads_index = false},
+     .needs_covered_drives = false},
 }};
 
 }  // namespace

@@ -23,8 +23,10 @@ struct CliCommand {
   // What it means when the command fails without a dialog: the window keeps that silence,
   // the companion says it on standard error with the reason.
   std::string_view silent_failure = {};
-  bool reads_index = true;  // reads the index file the start-up report read ...
-  bool reads_names = true;  // ... and its names, not only the paths
+  // Looks at the covered drives the start-up report finds, so that the report runs first
+  // (silently, as at the window's start); a command that is that report, or that never looks
+  // at them, runs alone.
+  bool needs_covered_drives = true;
   // --show-unlisted: after the command, one line on standard error for each folder it could
   // not open or list, with the reason.
   bool takes_show_unlisted = false;

@@ -29,8 +29,8 @@ constexpr const char* out_of_memory = "chazhao-cli: out of memory";
 constexpr const char* description =
     "文件查找 from the command line: runs the same commands as the window's buttons.\n"
     "The results area goes to standard output; each dialog goes to standard error as one\n"
-    "line \"[x,y] text\". Every run first reads the index files of the working directory\n"
-    "silently, as the window does at start-up.\n"
+    "line \"[x,y] text\". A search first reads the index files of the working directory\n"
+    "silently, as the window does at start-up, to know the covered drives.\n"
     "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message\n"
     "(or could not write the index, or ran out of memory: one line on standard error says\n"
     "which), 2 for bad usage. To a terminal, control characters are shown escaped.";
@@ -161,13 +161,15 @@ int main(int argc, char** argv) {
   }
 
   CliUi ui(std::move(input));
-  ui.swallow_dialogs = true;
-  try {
-    startup_report(state, ui);
-  } catch (const std::bad_alloc&) {
-    // As in the window, the report ends and the command still runs.
+  if (chosen->needs_covered_drives) {
+    ui.swallow_dialogs = true;
+    try {
+      startup_report(state, ui);
+    } catch (const std::bad_alloc&) {
+      // As in the window, the report ends and the command still runs.
+    }
+    ui.swallow_dialogs = false;
   }
-  ui.swallow_dialogs = false;
   try {
     errno = 0;
     const Outcome outcome = chosen->run(state, ui);
