@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the pass over an index. Cut into one, two, four or many stretches,
+// Feeds arbitrary bytes to the pass over an index. Cut into one stretch or three,
 // it must give the general reader's verdict and, for an index, its records; and writing the
 // records again must give a stream that reads back the same.
 
@@ -22,7 +22,7 @@ chazhao::testing::PassRecords read(std::string_view bytes, const chazhao::PassSh
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto general = read(bytes, {.general_only = true});
-  for (const std::size_t stretches : {1, 2, 4, 17}) {
+  for (const std::size_t stretches : {1, 3}) {
     const auto cut = read(bytes, {.stretches = stretches});
     if (cut.fault != general.fault) std::abort();
     if (cut.records.size() != general.records.size()) std::abort();

@@ -103,10 +103,9 @@ bool refuse(Parser& p, IndexFault fault) {
 // Bytes [pos, pos + n) loaded; false when the file ends before or could not give them.
 bool have(Parser& p, std::size_t n) {
   if (p.pos + n <= p.limit) return true;
-  if (n > p.size - p.pos) return false;
-  const std::size_t reached = load_until(*p.loading, p.pos, p.pos + n);
-  if (reached == 0) return false;
-  p.limit = reached;
+  if (n > p.size - p.pos || !load_until(*p.loading, p.pos + n)) return false;
+  p.bytes = p.loading->data();
+  p.limit = p.loading->loaded;
   return true;
 }
 
@@ -295,7 +294,6 @@ IndexFault build_index(const Parser& p, GeneralRecords& out) {
 IndexFault read_any_layout(IndexLoading& loading, GeneralRecords& records) {
   Parser p;
   p.loading = &loading;
-  p.bytes = loading.data();
   p.size = loading.size;
   if (p.size < 2 || !have(p, 2) || p.bytes[0] != code::version ||
       p.bytes[1] != code::version_number) {

@@ -12,8 +12,8 @@
 //   std::size_t later_name();  // a name the memo gives, settled by settle() later
 //   void settle(std::size_t token, std::string_view name);
 // One visitor is made per stretch, by `make(first)` (`first`: the stretch that starts the
-// file); the visitors of the stretches that make up the stream come back in file order. The
-// texts a visitor is given live as long as the pass: it copies what it keeps.
+// file); the visitors of the stretches that make up the stream come back in file order. A
+// text a visitor is given lives only during the call: it copies what it keeps.
 
 #include <algorithm>
 #include <cstddef>
@@ -112,7 +112,6 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
   IndexPass<Visitor> pass;
   std::vector<seg::Segment> segments(count);
   std::vector<std::optional<Visitor>> visitors(count);
-  const unsigned char* bytes = loading.data();
   const std::size_t size = loading.size;
   const auto give_up = [&] { loading.given_up.store(true); };
 
@@ -120,38 +119,38 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
     seg::Segment& segment = segments[i];
     try {
       visitors[i].emplace(make(i == 0));
+      seg::Window window;
       std::size_t start = 0;
       bool in_run = false;
-      std::size_t limit = 0;
-      if (i == 0) {
-        // The version, the index list and its store open every stream this layout reads.
-        limit = load_until(loading, 0, std::min<std::size_t>(size, 2));
-        if (limit < 2 || bytes[0] != index_code::version ||
-            bytes[1] != index_code::version_number) {
-          segment.end = seg::End::malformed;
-        }
-        start = 2;
-      } else {
-        const std::size_t code = seg::start_of(loading, segment, i);
+      if (i > 0) {
+        // The bytes looked at for the start are where the reading begins.
+        const std::size_t code = seg::start_of(loading, segment, i, window);
         if (code == seg::no_start) {
           segment.end = seg::End::given_up;
         } else {
           start = code / 2;
           in_run = code % 2 == 1;
-          limit = load_until(loading, start, std::min(size, start + 1));
-          if (limit == 0) segment.end = seg::End::given_up;
+          if (start < window.start || start > window.end) window.start = window.end = start;
         }
       }
       if (segment.end == seg::End::running) {
-        seg::Reader<Visitor> reader{loading, bytes,           size,  start, std::max(limit, start),
+        const std::size_t region_end = i + 1 < count ? region_start(loading, i + 1) : size;
+        seg::Reader<Visitor> reader{loading, window,          size,  start, region_end,
                                     segment, segments.data(), count, i + 1, *visitors[i]};
         if (i == 0) {
+          // The version, the index list and its store open every stream this layout reads.
           unsigned char op = 0;
-          if (!reader.peek(op) || op != index_code::empty_list) {
+          if (!reader.have(2) || *window.at(0) != index_code::version ||
+              *window.at(1) != index_code::version_number) {
             segment.end = seg::End::malformed;
           } else {
-            ++reader.pos;
-            reader.store_if_next();
+            reader.pos = 2;
+            if (!reader.peek(op) || op != index_code::empty_list) {
+              segment.end = seg::End::malformed;
+            } else {
+              ++reader.pos;
+              reader.store_if_next();
+            }
           }
         }
         if (segment.end == seg::End::running) segment.end = reader.read(in_run);
@@ -222,10 +221,8 @@ IndexPass<Visitor> run(IndexLoading& loading, Make& make, const PassShape& shape
 // One pass over a file already open, as it stands now.
 template <typename Visitor, typename Make>
 IndexPass<Visitor> read_index_pass(const OpenedFile& file, Make make, const PassShape& shape = {}) {
-  IndexPass<Visitor> pass;
-  const std::size_t count = index_pass_detail::stretches_for(file.size, shape);
   IndexLoading loading;
-  if (!start_loading(loading, file, count)) return pass;
+  if (!start_loading(loading, file, index_pass_detail::stretches_for(file.size, shape))) return {};
   return index_pass_detail::run<Visitor>(loading, make, shape);
 }
 
@@ -243,10 +240,8 @@ IndexPass<Visitor> read_index_pass(const std::filesystem::path& file, Make make,
 template <typename Visitor, typename Make>
 IndexPass<Visitor> read_index_pass_of_bytes(std::string_view bytes, Make make,
                                             const PassShape& shape = {}) {
-  IndexPass<Visitor> pass;
-  const std::size_t count = index_pass_detail::stretches_for(bytes.size(), shape);
   IndexLoading loading;
-  if (!start_loading(loading, bytes, count)) return pass;
+  start_loading(loading, bytes, index_pass_detail::stretches_for(bytes.size(), shape));
   return index_pass_detail::run<Visitor>(loading, make, shape);
 }
 

@@ -120,16 +120,56 @@ inline std::size_t guess_start(const unsigned char* bytes, std::size_t from, std
   return no_start;
 }
 
+// The bytes a reader holds: a window on the file that moves on as the reading does, read once
+// into the same memory again and again (a file read into fresh memory cost ten times as much,
+// in page faults and clearing, as the reading itself). It grows only for a longer text.
+struct Window {
+  std::vector<unsigned char> buffer;
+  std::size_t start = 0;  // the file position of buffer[0]
+  std::size_t end = 0;    // the position after the last byte held
+
+  const unsigned char* at(std::size_t pos) const { return buffer.data() + (pos - start); }
+};
+
+inline constexpr std::size_t window_bytes = std::size_t{256} << 10;
+// Past the end of its own region a reader looks only for where the next one began: small
+// pieces, so that little of the next region is read twice.
+inline constexpr std::size_t beyond_region_piece = std::size_t{4} << 10;
+inline constexpr std::size_t first_guess_bytes = std::size_t{4} << 10;
+inline constexpr std::size_t last_guess_bytes = std::size_t{64} << 10;
+
+// Reads bytes [from, to) of the source into `window`, which then holds [from, to) and nothing
+// else; false when the source could not give them all (marked in `loading`).
+inline bool read_window(IndexLoading& loading, Window& window, std::size_t from, std::size_t to) {
+  if (window.buffer.size() < to - from) window.buffer.resize(to - from);
+  window.start = from;
+  window.end = from;
+  if (!read_source(loading, reinterpret_cast<char*>(window.buffer.data()), from, to - from)) {
+    return false;
+  }
+  window.end = to;
+  return true;
+}
+
 // The start of segment `s`, which begins looking in region `s`: the one published, or found
-// now and published (by whichever reader comes first; all find the same in the same bytes).
-inline std::size_t start_of(IndexLoading& loading, Segment& segment, std::size_t s) {
+// now and published (by whichever reader comes first). A reader that looks itself keeps the
+// bytes it looked at in `window`.
+inline std::size_t start_of(IndexLoading& loading, Segment& segment, std::size_t s,
+                            Window& window) {
   std::size_t start = segment.start.load(std::memory_order_acquire);
   if (start != start_unknown) return start;
-  const std::size_t from = loading.regions[s].start;
-  const std::size_t to = std::min(loading.size, from + (std::size_t{64} << 10));
-  const std::size_t limit = load_until(loading, from, to);
-  const std::size_t found =
-      limit == 0 ? no_start : guess_start(loading.data(), from, std::min(to, limit));
+  const std::size_t from = region_start(loading, s);
+  std::size_t found = no_start;
+  for (const std::size_t bytes : {first_guess_bytes, last_guess_bytes}) {
+    const std::size_t to = std::min(loading.size, from + bytes);
+    if (!read_window(loading, window, from, to)) break;
+    found = guess_start(window.buffer.data(), 0, to - from);
+    if (found != no_start) {
+      found = start_code(from + found / 2, found % 2 == 1);
+      break;
+    }
+    if (to == loading.size) break;
+  }
   segment.start.compare_exchange_strong(start, found, std::memory_order_acq_rel);
   return segment.start.load(std::memory_order_acquire);
 }
@@ -138,28 +178,43 @@ inline std::size_t start_of(IndexLoading& loading, Segment& segment, std::size_t
 // a later segment, or anything outside the layout. The visitor gets begin_record(dirpath),
 // name(text, ascii) for each name in order (folder names first, then file names, after
 // folder_names_end()), and later_name() for a memo fetch, whose returned token the caller
-// settles once the segment's memo numbers are known.
+// settles once the segment's memo numbers are known. A text handed over lives only during
+// the call.
 template <typename Visitor>
 struct Reader {
   IndexLoading& loading;
-  const unsigned char* bytes;
+  Window& window;
   std::size_t size;
   std::size_t pos;
-  std::size_t limit;  // bytes [pos, limit) are loaded
+  std::size_t region_end;  // where the next region begins
   Segment& segment;
   Segment* segments;
   std::size_t segment_count;
   std::size_t next;  // the next segment this one may meet
   Visitor& visitor;
+  Window guess_window{};
   std::uint64_t stores = 0;
 
-  // Bytes [pos, pos + n) loaded; false past the end of the file or when loading stopped.
+  // Bytes [pos, pos + n) held; false past the end of the file or when the reading stopped.
   bool have(std::size_t n) {
-    if (n <= limit - pos) return true;
+    if (n <= window.end - pos) return true;
     if (n > size - pos) return false;
-    const std::size_t reached = load_until(loading, pos, pos + n);
-    if (reached == 0) return false;
-    limit = reached;
+    if (loading.given_up.load(std::memory_order_relaxed)) return false;
+    // What is held from pos on moves to the front, and the rest of the window is filled: up
+    // to the end of the reader's own region, and past it only in small pieces.
+    const std::size_t kept = window.end - pos;
+    std::memmove(window.buffer.data(), window.at(pos), kept);
+    std::size_t to = pos + n + beyond_region_piece;
+    if (pos + n <= region_end) to = std::min(pos + std::max(n, window_bytes), region_end);
+    to = std::min(to, size);
+    if (window.buffer.size() < to - pos) window.buffer.resize(to - pos);
+    window.start = pos;
+    window.end = pos + kept;
+    if (!read_source(loading, reinterpret_cast<char*>(window.buffer.data() + kept), window.end,
+                     to - window.end)) {
+      return false;
+    }
+    window.end = to;
     return true;
   }
 
@@ -167,9 +222,9 @@ struct Reader {
   bool peek(unsigned char& op) {
     for (;;) {
       if (!have(1)) return false;
-      op = bytes[pos];
+      op = *window.at(pos);
       if (op != code::frame) return true;
-      if (!have(9) || read_le(bytes + pos + 1, 8) > size - pos - 9) return false;
+      if (!have(9) || read_le(window.at(pos) + 1, 8) > size - pos - 9) return false;
       pos += 9;
     }
   }
@@ -190,23 +245,29 @@ struct Reader {
            static_cast<unsigned char>(length)});
   }
 
-  // A text in full at the reading position, whose code is `op`, and its store if one follows.
-  bool take_text(unsigned char op, std::string_view& text, bool& ascii, bool is_name) {
+  // A text in full at the reading position, whose code is `op`, handed to `take` while its
+  // bytes are held; then its store if one follows.
+  template <typename Take>
+  bool take_text(unsigned char op, bool is_name, Take take) {
     const int width = op == code::short_text ? 1 : op == code::text ? 4 : 8;
     if (!have(static_cast<std::size_t>(1 + width))) return false;
-    const std::uint64_t length = read_le(bytes + pos + 1, width);
+    const std::uint64_t length = read_le(window.at(pos) + 1, width);
     const std::size_t start = pos + 1 + static_cast<std::size_t>(width);
     if (length > size - start) return false;
     pos = start;
     if (!have(static_cast<std::size_t>(length))) return false;
-    const unsigned char* at = bytes + start;
-    ascii = all_ascii(at, static_cast<std::size_t>(length), limit - start);
-    text = {reinterpret_cast<const char*>(at), static_cast<std::size_t>(length)};
+    const unsigned char* at = window.at(start);
+    const bool ascii = all_ascii(at, static_cast<std::size_t>(length), window.end - start);
+    const std::string_view text(reinterpret_cast<const char*>(at),
+                                static_cast<std::size_t>(length));
     if (!ascii && !is_extended_utf8(text)) return false;
+    take(text, ascii);
+    const unsigned char first_two[2] = {length > 0 ? at[0] : static_cast<unsigned char>(0),
+                                        length > 1 ? at[1] : static_cast<unsigned char>(0)};
     pos = start + static_cast<std::size_t>(length);
     unsigned char next_op = 0;
     if (peek(next_op) && next_op == code::memo_store) {
-      if (is_name) keep_character(at, static_cast<std::size_t>(length));
+      if (is_name && length <= 2) keep_character(first_two, static_cast<std::size_t>(length));
       ++pos;
       ++stores;
     }
@@ -218,7 +279,7 @@ struct Reader {
     if (is_fetch_code(op)) {
       const int width = op == code::memo_fetch ? 1 : 4;
       if (!have(static_cast<std::size_t>(1 + width))) return false;
-      const std::uint64_t number = read_le(bytes + pos + 1, width);
+      const std::uint64_t number = read_le(window.at(pos) + 1, width);
       pos += static_cast<std::size_t>(1 + width);
       unsigned char next_op = 0;
       // A fetched value stored again would need the memo traced: the general reader does.
@@ -226,18 +287,15 @@ struct Reader {
       segment.later.push_back({number, stores, visitor.later_name()});
       return true;
     }
-    std::string_view text;
-    bool ascii = false;
-    if (!take_text(op, text, ascii, true)) return false;
-    visitor.name(text, ascii);
-    return true;
+    return take_text(op, true,
+                     [this](std::string_view text, bool ascii) { visitor.name(text, ascii); });
   }
 
   // Short stored names one after the other, as nearly every name stands: a few steps each,
-  // while the loaded bytes reach far enough that no bound is crossed.
+  // while the window reaches far enough that no bound is crossed.
   bool take_short_names() {
-    while (limit - pos >= 260) {
-      const unsigned char* at = bytes + pos;
+    while (window.end - pos >= 260) {
+      const unsigned char* at = window.at(pos);
       const std::size_t length = at[1];
       if (at[0] != code::short_text || at[2 + length] != code::memo_store) return true;
       bool ascii = true;
@@ -293,10 +351,11 @@ struct Reader {
   }
 
   bool take_record(unsigned char op) {
-    std::string_view dirpath;
-    bool ascii = false;
-    if (!is_text_code(op) || !take_text(op, dirpath, ascii, false)) return false;
-    visitor.begin_record(dirpath);
+    if (!is_text_code(op) || !take_text(op, false, [this](std::string_view dirpath, bool) {
+          visitor.begin_record(dirpath);
+        })) {
+      return false;
+    }
     if (!take_list()) return false;
     visitor.folder_names_end();
     if (!take_list()) return false;
@@ -312,11 +371,12 @@ struct Reader {
   // region, so that whether one is met never depends on which thread ran first.
   bool meets(bool in_run) {
     while (next < segment_count) {
-      if (pos < loading.regions[next].start) return false;
-      const std::size_t start = start_of(loading, segments[next], next);
+      if (pos < region_start(loading, next)) return false;
+      const std::size_t start = start_of(loading, segments[next], next, guess_window);
       if (start == start_code(pos, in_run)) return true;
       if (start == no_start || start / 2 <= pos) {
         ++next;
+        region_end = next < segment_count ? region_start(loading, next) : size;
         continue;
       }
       return false;

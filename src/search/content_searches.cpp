@@ -24,13 +24,14 @@ struct CandidateVisitor {
   const Preamble* preamble = nullptr;
   std::string_view extension;
   std::vector<std::string> list{};
-  std::string_view dirpath;
+  std::string dirpath{};
   bool in_scope_now = false;
   bool in_files = false;
 
   void begin_record(std::string_view path) {
-    dirpath = path;
     in_scope_now = in_scope(path, preamble->p);
+    // The pass's bytes move on: the path is kept while its names come.
+    if (in_scope_now) dirpath.assign(path);
     in_files = false;
   }
   void folder_names_end() { in_files = true; }

@@ -115,7 +115,7 @@ struct NameVisitor {
   std::vector<std::string> later_dirpaths;
   std::size_t count = 0;
   std::string extension;
-  std::string_view dirpath;
+  std::string dirpath;
   bool in_scope_now = false;
   bool in_files = false;
 
@@ -135,8 +135,9 @@ struct NameVisitor {
   }
 
   void begin_record(std::string_view path) {
-    dirpath = path;
     in_scope_now = in_scope(path, of->preamble->p);
+    // The pass's bytes move on: the path is kept while its names come.
+    if (in_scope_now) dirpath.assign(path);
     in_files = false;
   }
   void folder_names_end() { in_files = true; }
