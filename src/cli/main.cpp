@@ -162,6 +162,8 @@ int main(int argc, char** argv) {
 
   CliUi ui(std::move(input));
   if (chosen->needs_covered_drives) {
+    // The covered drives of 盘目录.pkl itself come with the search's own read of it.
+    state.index_roots_in_search_read = true;
     ui.swallow_dialogs = true;
     try {
       startup_report(state, ui);

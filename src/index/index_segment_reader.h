@@ -196,8 +196,9 @@ struct Reader {
   std::uint64_t stores = 0;
 
   // Bytes [pos, pos + n) held; false past the end of the file or when the reading stopped.
-  bool have(std::size_t n) {
-    if (n <= window.end - pos) return true;
+  [[gnu::always_inline]] bool have(std::size_t n) { return n <= window.end - pos || refill(n); }
+
+  [[gnu::noinline]] bool refill(std::size_t n) {
     if (n > size - pos) return false;
     if (loading.given_up.load(std::memory_order_relaxed)) return false;
     // What is held from pos on moves to the front, and the rest of the window is filled: up

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "index/index_pass.h"
+#include "index/root_tally.h"
 #include "messages/messages.h"
 #include "platform/office/docx_reader.h"
 #include "platform/office/xlsx_reader.h"
@@ -50,13 +51,16 @@ struct CandidateVisitor {
 
 // The candidates from the index file, read in one pass; false when it is no index.
 bool read_candidates(const Preamble& preamble, std::string_view extension,
-                     std::vector<std::string>& list) {
-  auto pass = read_index_pass<CandidateVisitor>(index_file_path(), [&](bool) {
-    CandidateVisitor visitor;
-    visitor.preamble = &preamble;
-    visitor.extension = extension;
-    return visitor;
-  });
+                     std::vector<std::string>& list, RootTally* tally) {
+  auto pass = read_index_pass_tallying<CandidateVisitor>(
+      index_file_path(),
+      [&](bool) {
+        CandidateVisitor visitor;
+        visitor.preamble = &preamble;
+        visitor.extension = extension;
+        return visitor;
+      },
+      tally);
   if (!pass.read()) return false;
   for (CandidateVisitor& visitor : pass.visitors) {
     for (std::string& path : visitor.list) list.push_back(std::move(path));
@@ -119,8 +123,8 @@ std::size_t count_of(const std::vector<ContentResults>& links) {
 
 Outcome program6(AppState& state, Ui& ui) {
   std::vector<std::string> docx_list;
-  const auto read = [&](const Preamble& found) {
-    return read_candidates(found, ".docx", docx_list);
+  const auto read = [&](const Preamble& found, RootTally* tally) {
+    return read_candidates(found, ".docx", docx_list, tally);
   };
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
   if (!preamble) return failed_or_closed(ui);
@@ -161,8 +165,8 @@ Outcome program6(AppState& state, Ui& ui) {
 
 Outcome program7(AppState& state, Ui& ui) {
   std::vector<std::string> xlsx_list;
-  const auto read = [&](const Preamble& found) {
-    return read_candidates(found, ".xlsx", xlsx_list);
+  const auto read = [&](const Preamble& found, RootTally* tally) {
+    return read_candidates(found, ".xlsx", xlsx_list, tally);
   };
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
   if (!preamble) return failed_or_closed(ui);

@@ -27,8 +27,8 @@ Outcome program10(AppState& state, Ui& ui) {
   }
 
   std::optional<NameScanFound> found;
-  const auto read = [&](const Preamble& preamble) {
-    found = scan_index_names(index_file_path(), preamble, {.extension_part = jpgg});
+  const auto read = [&](const Preamble& preamble, RootTally* tally) {
+    found = scan_index_names(index_file_path(), preamble, {.extension_part = jpgg}, tally);
     return found.has_value();
   };
   if (!run_preamble(state, ui, dialog_x, read, /*clear=*/false)) return failed_or_closed(ui);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "index/index_pass.h"
+#include "index/root_tally.h"
 #include "search/folded_search.h"
 #include "search/lowercase.h"
 #include "search/text_match.h"
@@ -163,7 +164,8 @@ struct NameVisitor {
 }  // namespace
 
 std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
-                                              const Preamble& preamble, const NameScan& scan) {
+                                              const Preamble& preamble, const NameScan& scan,
+                                              RootTally* tally) {
   const PreparedQuery query = prepare_query(preamble.words);
   const std::vector<ExtensionKey> members = member_keys(scan.extensions);
   // A name of one character has no extension; one below U+0100 lower-cases to at most two
@@ -172,11 +174,14 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
                                       query.form != PreparedQuery::Form::none &&
                                       query.text.size() <= 2;
   const NameScanOf of{&preamble, scan, query, members, one_character_may_pass};
-  auto pass = read_index_pass<NameVisitor>(file, [&of](bool) {
-    NameVisitor visitor;
-    visitor.of = &of;
-    return visitor;
-  });
+  auto pass = read_index_pass_tallying<NameVisitor>(
+      file,
+      [&of](bool) {
+        NameVisitor visitor;
+        visitor.of = &of;
+        return visitor;
+      },
+      tally);
   if (!pass.read()) return std::nullopt;
   NameScanFound found;
   for (NameVisitor& visitor : pass.visitors) {

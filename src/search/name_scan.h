@@ -29,9 +29,11 @@ struct NameScanFound {
 };
 
 // Reads the index file `file` in one pass and finds the result path of every kept name of the
-// in-scope records; nullopt when the file is no index.
+// in-scope records; nullopt when the file is no index. With `tally`, the pass also counts the
+// roots the file holds into it.
 std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
-                                              const Preamble& preamble, const NameScan& scan);
+                                              const Preamble& preamble, const NameScan& scan,
+                                              RootTally* tally = nullptr);
 
 // Appends the lines to the results area as link lines, in large batches; returns how many.
 std::size_t write_found(const NameScanFound& found, Ui& ui);

@@ -44,8 +44,8 @@ constexpr NameSearch spreadsheets{.scan = {.extensions = spreadsheet_extensions}
 
 Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
   std::optional<NameScanFound> found;
-  const auto read = [&](const Preamble& preamble) {
-    found = scan_index_names(index_file_path(), preamble, search.scan);
+  const auto read = [&](const Preamble& preamble, RootTally* tally) {
+    found = scan_index_names(index_file_path(), preamble, search.scan, tally);
     return found.has_value();
   };
   if (!run_preamble(state, ui, search.warning_x, read)) return failed_or_closed(ui);

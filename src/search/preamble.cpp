@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "index/index_file.h"
+#include "index/root_tally.h"
 #include "messages/messages.h"
 #include "platform/path_text.h"
 
@@ -37,6 +38,16 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, con
   if (clear) ui.clear_results();
 
   std::vector<std::string> p = ui.selected_drives();
+  std::optional<bool> read_first;
+  if (state.index_roots_in_search_read && !p.empty()) {
+    const Preamble preamble{p, ui.query_text()};
+    if (ui.window_closed()) return std::nullopt;
+    RootTally tally(state.drives);
+    read_first = read(preamble, &tally);
+    tally.append_to(state.panll);
+    state.index_roots_in_search_read = false;
+  }
+
   std::vector<std::string> path_no;
   for (const auto& drive : p) {
     if (std::find(state.panll.begin(), state.panll.end(), drive) == state.panll.end()) {
@@ -51,7 +62,8 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, con
 
   Preamble preamble{std::move(p), ui.query_text()};
   if (ui.window_closed()) return std::nullopt;
-  if (!read(preamble)) {
+  const bool read_in_pass = read_first ? *read_first : read(preamble, nullptr);
+  if (!read_in_pass) {
     tanchaung(ui, 4);
     return std::nullopt;
   }

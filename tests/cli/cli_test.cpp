@@ -346,6 +346,58 @@ TEST(Cli, SearchesListResultLinesAndWithinFiltersStandardInput) {
   EXPECT_EQ(within.err, "[870,500] 完成搜索,已找到2个内容。\n");
 }
 
+// A search knows the covered drives as the window does after its start-up report: from every
+// index file of the working directory, the index file itself counted in the search's own read
+// of it. The dialogs and their order are those of a report followed by the search.
+TEST(Cli, SearchesKnowTheDrivesTheIndexFilesCover) {
+  CliScene scene;
+  scene.trees.file("d/empty");
+  scene.map.add('d', scene.trees.path / "d");
+  const auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(scene.work.path / name, std::ios::binary) << bytes;
+  };
+  const std::string of_c = encode_index(std::vector<DirectoryRecord>{{"C:/", {}, {"cat.jpg"}}});
+  const std::string of_d = encode_index(std::vector<DirectoryRecord>{{"D:/", {}, {}}});
+  const std::string of_c_twice =
+      encode_index(std::vector<DirectoryRecord>{{"C:/", {}, {"cat.jpg"}}, {"C:/", {}, {"b"}}});
+  const std::string found_one = "[870,500] 完成搜索,已找到1个内容。\n";
+  const std::string no_index = "[870,500] 还未建立目录!\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::vector<std::string> ticked;
+    std::string err;
+  };
+  const std::string index(index_file_name);
+  const std::vector<Case> cases = {
+      {"covered", {{index, of_c}}, {"C:"}, found_one},
+      {"the record of a root twice", {{index, of_c_twice}}, {"C:"}, found_one},
+      {"a ticked drive the index lacks",
+       {{index, of_c}},
+       {"C:", "D:"},
+       "[870,500] 目录内没有['D:/']盘\n" + found_one},
+      {"covered by a copy", {{index, of_c}, {"old" + index, of_d}}, {"C:", "D:"}, found_one},
+      {"no index, a copy covers", {{"old" + index, of_c}}, {"C:"}, no_index},
+      {"a damaged index",
+       {{index, "\x80\x04\x5D"}},
+       {"C:"},
+       "[870,500] 目录内没有['C:/']盘\n" + no_index},
+      {"no index at all", {}, {"C:"}, "[870,500] 目录内没有['C:/']盘\n" + no_index},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(scene.work.path)) fs::remove(entry.path());
+    for (const auto& [name, bytes] : c.files) put(name, bytes);
+    std::vector<std::string> args;
+    for (const std::string& drive : c.ticked) args.insert(args.end(), {"-d", drive});
+    args.insert(args.end(), {"--query", "cat", "find", "3"});
+    const CliRun run = scene.run(args);
+    EXPECT_EQ(run.err, c.err) << c.what;
+    const bool found = c.err.ends_with(found_one);
+    EXPECT_EQ(run.out, found ? "C://cat.jpg\n" : "") << c.what;
+    EXPECT_EQ(run.status, found ? 0 : 1) << c.what;
+  }
+}
+
 TEST(Cli, BadUsageEndsWithStatusTwoAndTheUsage) {
   const CliScene scene;
   const std::vector<std::vector<std::string>> bad = {

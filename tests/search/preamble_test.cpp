@@ -222,7 +222,7 @@ TEST_F(SearchTest, PreambleHandsOverTheTickedDrivesAndTheQueryAsTheyStand) {
   ui.query = " Cat\n";
   ui.results = "earlier line\n";
   std::vector<Preamble> read_with;
-  const auto read = [&](const Preamble& found) {
+  const auto read = [&](const Preamble& found, RootTally*) {
     read_with.push_back(found);
     return true;
   };
@@ -242,7 +242,8 @@ TEST_F(SearchTest, PreambleHandsOverTheTickedDrivesAndTheQueryAsTheyStand) {
   EXPECT_EQ(ui.results, "kept\n");
 
   // No index: message 4, and no preamble.
-  EXPECT_FALSE(run_preamble(state, ui, 870, [](const Preamble&) { return false; }).has_value());
+  EXPECT_FALSE(
+      run_preamble(state, ui, 870, [](const Preamble&, RootTally*) { return false; }).has_value());
   EXPECT_EQ(ui.dialog_texts().back(), std::string(wing[4]));
 }
 
