@@ -15,6 +15,9 @@ namespace chazhao {
 // way: a backslash (which Windows paths use as a separator) becomes U+DC5C and a control byte
 // 0x01..0x1F becomes U+DC01..U+DC1F. Everything else stays as it is.
 std::string name_from_bytes(std::string_view bytes);
+// Whether name_from_bytes(bytes) is `bytes` as they stand: plain ASCII with no backslash and
+// no control byte. A listing copies such names straight.
+bool name_needs_no_mapping(std::string_view bytes);
 // The inverse: program text back to the exact bytes of the name.
 std::string bytes_from_name(std::string_view name);
 

@@ -46,17 +46,10 @@ EntryKind kind_by_stat(int parent, const char* name, unsigned char type) {
   return S_ISDIR(info.st_mode) ? EntryKind::link_to_folder : EntryKind::file;
 }
 
-bool is_plain_ascii_name(std::string_view raw_name) {
-  for (char c : raw_name) {
-    if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 void append_entry(FolderListing& out, std::string_view raw_name, EntryKind kind) {
   const std::size_t offset = out.names.size();
   // Most names need no mapping; copying them straight saves a string per entry.
-  if (is_plain_ascii_name(raw_name)) {
+  if (name_needs_no_mapping(raw_name)) {
     out.names.append(raw_name);
   } else {
     out.names += name_from_bytes(raw_name);

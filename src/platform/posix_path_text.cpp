@@ -25,7 +25,9 @@ bool is_escaped_ascii(unsigned char byte) {
   return byte == '\\' || (byte >= 0x01 && byte <= 0x1F);
 }
 
-bool needs_no_escape(std::string_view bytes) {
+}  // namespace
+
+bool name_needs_no_mapping(std::string_view bytes) {
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (is_escaped_ascii(byte) || byte >= 0x80) return false;
@@ -33,10 +35,8 @@ bool needs_no_escape(std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
 std::string name_from_bytes(std::string_view bytes) {
-  if (needs_no_escape(bytes)) return std::string(bytes);
+  if (name_needs_no_mapping(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   std::size_t pos = 0;
