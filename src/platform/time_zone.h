@@ -9,4 +9,8 @@ namespace chazhao {
 // is read once. A TZ already set is left as it is.
 void read_time_zone_once();
 
+// Whether read_time_zone_once set TZ itself: a program this one starts (the handler that opens
+// a result) then gets the environment without it, as the user started this one.
+bool time_zone_set_here();
+
 }  // namespace chazhao

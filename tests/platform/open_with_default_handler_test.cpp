@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/open_path.h"
+#include "platform/time_zone.h"
 #include "support/scratch_folder.h"
 
 namespace chazhao {
@@ -78,6 +79,49 @@ TEST(OpenWithDefaultHandler, PathReachesTheOpenerAsOneArgumentAndTheOpenerIsReap
   EXPECT_EQ(zombies, before);
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists(files.path / "pwned"));
+}
+
+// The opener gets the environment the program was started with: no TZ where the user set
+// none (the program sets one for its own reading of office files), the user's where one was
+// set.
+TEST(OpenWithDefaultHandler, TheOpenerGetsTheEnvironmentTheProgramWasStartedWith) {
+  ScratchFolder bin;
+  const auto log = bin.path / "env";
+  const auto script = bin.file("xdg-open", "#!/bin/sh\nenv > \"" + log.string() + ".tmp\"\nmv \"" +
+                                               log.string() + ".tmp\" \"" + log.string() + "\"\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const std::string former_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  std::optional<std::string> former_tz;
+  if (const char* tz = std::getenv("TZ")) former_tz = tz;
+  ::setenv("PATH", (bin.path.string() + ":" + former_path).c_str(), 1);
+  ScratchFolder files;
+  const auto file = files.file("a.txt", "x");
+  const auto environment_seen = [&] {
+    std::filesystem::remove(log);
+    open_with_default_handler(file);
+    for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(log);
+    return "\n" + std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  ::unsetenv("TZ");
+  read_time_zone_once();
+  EXPECT_NE(std::getenv("TZ"), nullptr);  // set for the program's own reading
+  const std::string unset = environment_seen();
+  EXPECT_EQ(unset.find("\nTZ="), std::string::npos) << unset;
+  EXPECT_NE(unset.find("\nPATH=" + bin.path.string()), std::string::npos) << unset;
+
+  ::setenv("TZ", "Europe/Berlin", 1);
+  read_time_zone_once();
+  EXPECT_NE(environment_seen().find("\nTZ=Europe/Berlin\n"), std::string::npos);
+
+  ::setenv("PATH", former_path.c_str(), 1);
+  if (former_tz) {
+    ::setenv("TZ", former_tz->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
 }
 
 }  // namespace
