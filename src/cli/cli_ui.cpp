@@ -90,7 +90,17 @@ void CliUi::append_text(std::string_view text) {
 }
 
 void CliUi::append_link_lines(std::string_view lines) {
-  if (pending_.empty() && lines.size() >= flush_threshold_bytes) {
+  if (input_.null_separated) {
+    // Every line break in the batch ends a line: names keep theirs mapped.
+    for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
+         end = lines.find('\n')) {
+      pending_ += lines.substr(0, end);
+      write_soon(std::string_view("\0", 1));
+      lines.remove_prefix(end + 1);
+    }
+    return;
+  }
+  if (pending_.empty() && lines.size() >= flush_threshold_bytes && !output_to_terminal_) {
     write_all(STDOUT_FILENO, lines);  // a big batch goes out as it is, without a copy
     return;
   }
@@ -99,7 +109,7 @@ void CliUi::append_link_lines(std::string_view lines) {
 
 void CliUi::append_path_link(std::string_view path) {
   pending_ += path;
-  write_soon("\n");
+  write_soon(input_.null_separated ? std::string_view("\0", 1) : std::string_view("\n"));
 }
 
 void CliUi::set_progress_maximum(double maximum) {

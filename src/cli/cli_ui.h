@@ -14,6 +14,8 @@ struct CliInput {
   std::string format = "输入查找格式";
   std::string category;
   std::string results;  // the results area's text before the command (from standard input)
+  // --null: each result path ends with a NUL instead of a line break (for xargs -0).
+  bool null_separated = false;
 };
 
 // The window as text: the results area goes to standard output exactly as it is written,

@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
   std::optional<std::string> format_before;
   app.add_option("-q,--query", query_before, "The query text (default: 输入查找内容).");
   app.add_option("-f,--format", format_before, "The format text (default: 输入查找格式).");
+  bool null_separated = false;
+  app.add_flag("-0,--null", null_separated,
+               "End each result path with a NUL instead of a line break (for xargs -0).");
   std::optional<std::string> category;
   bool show_unlisted = false;
 
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
   if ((query && !chosen->takes_query) || (format && !chosen->takes_format)) {
     return bad_usage(app, std::string(chosen->name) + " takes no such option");
   }
+  input.null_separated = null_separated;
   if (query) input.query = *query;
   if (format) input.format = *format;
   if (chosen->reads_results_from_stdin) {

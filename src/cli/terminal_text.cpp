@@ -23,6 +23,12 @@ std::size_t escape_byte(unsigned char byte, char* out) {
     case '\r':
       out[1] = 'r';
       return 2;
+    case '\n':
+      out[1] = 'n';
+      return 2;
+    case '\\':
+      out[1] = '\\';
+      return 2;
     default:
       out[1] = static_cast<char>('0' + (byte >> 6));
       out[2] = static_cast<char>('0' + ((byte >> 3) & 7));

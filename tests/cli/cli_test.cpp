@@ -249,6 +249,46 @@ TEST(Cli, ControlCharactersAreShownEscapedOnATerminalAndPipedAsTheyAre) {
             "[870,500] 完成搜索,已找到3个内容。\n");
 }
 
+// Name bytes the index keeps mapped (a line break, an escape, a backslash, a byte that is not
+// UTF-8) are shown on a terminal as the escape of the byte itself; piped, the index's exact
+// bytes go out. With --null each result ends with a NUL, so a name with a line break in it
+// stays one result for xargs -0.
+TEST(Cli, NamesMappedInTheIndexAreShownEscapedAndPipedAsStored) {
+  CliScene scene;
+  scene.trees.file("c/a\nb");
+  scene.trees.file("c/esc\x1B[31mred");
+  scene.trees.file("c/back\\slash");
+  scene.trees.file("c/odd\xFF");
+  ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
+  const std::vector<std::string> args = {"-d", "C:", "--query", "", "find", "2"};
+  const CliRun piped = scene.run(args);
+  ASSERT_EQ(piped.status, 0);
+  const std::string mapped_line_break =
+      "C://a\xED\xB0\x8A"
+      "b\n";
+  EXPECT_NE(piped.out.find(mapped_line_break), std::string::npos) << piped.out;
+  EXPECT_EQ(piped.err, "[870,500] 完成搜索,已找到7个内容。\n");
+
+  const CliRun shown = scene.run_on_terminal(args, "");
+  EXPECT_EQ(shown.status, 0);
+  for (const char* escaped :
+       {"C://a\\nb\n", "C://esc\\033[31mred\n", "C://back\\\\slash\n", "C://odd\\377\n"}) {
+    EXPECT_NE(shown.out.find(escaped), std::string::npos) << escaped << " in " << shown.out;
+  }
+  EXPECT_EQ(shown.out.find('\x1B'), std::string::npos);
+
+  std::vector<std::string> with_null = args;
+  with_null.insert(with_null.begin(), "--null");
+  const CliRun nul = scene.run(with_null);
+  EXPECT_EQ(nul.status, 0);
+  EXPECT_EQ(std::count(nul.out.begin(), nul.out.end(), '\0'), 7);
+  EXPECT_EQ(std::count(nul.out.begin(), nul.out.end(), '\n'), 0);
+  EXPECT_NE(nul.out.find(std::string("C://a\xED\xB0\x8A"
+                                     "b") +
+                         '\0'),
+            std::string::npos);
+}
+
 // Under an address-space limit in a child (plain builds only, see support/address_limit.h).
 
 #ifndef CHAZHAO_NO_ADDRESS_LIMIT
