@@ -116,6 +116,7 @@ struct NameVisitor {
   std::vector<std::string> later_dirpaths;
   std::size_t count = 0;
   std::string extension;
+  std::string lowered;  // a name's lower-case form, where the match needs one
   std::string dirpath;
   bool in_scope_now = false;
   bool in_files = false;
@@ -124,7 +125,7 @@ struct NameVisitor {
 
   bool looks_here() const { return in_scope_now && in_files != of->scan.folder_names; }
   bool passes(std::string_view name, bool ascii) {
-    return contains_lowercased(name, of->query, ascii) &&
+    return contains_lowercased(name, of->query, ascii, lowered) &&
            extension_kept(name, of->scan, of->members, extension);
   }
   void add(std::string& to, std::string_view path, std::string_view name) {

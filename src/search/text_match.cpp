@@ -61,9 +61,8 @@ bool holds_character_lowering_to_ascii(std::string_view candidate) {
 // their storage, which now and then freed a wild pointer as a scan's thread ended.
 thread_local std::string* lowered_buffer = nullptr;
 
-bool contains_in_lower_form(std::string_view candidate, std::string_view query) {
-  if (lowered_buffer == nullptr) lowered_buffer = new std::string;
-  std::string& lowered = *lowered_buffer;
+bool contains_in_lower_form(std::string_view candidate, std::string_view query,
+                            std::string& lowered) {
   lowered.clear();
   append_lower_full(candidate, lowered);
   if (query.size() > lowered.size()) return false;
@@ -92,6 +91,12 @@ PreparedQuery prepare_query(std::string_view query) {
 
 bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
                                          bool candidate_ascii) {
+  if (lowered_buffer == nullptr) lowered_buffer = new std::string;
+  return contains_lowercased_unless_in_place(candidate, query, candidate_ascii, *lowered_buffer);
+}
+
+bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
+                                         bool candidate_ascii, std::string& lowered) {
   switch (query.form) {
     case PreparedQuery::Form::every:
       return true;
@@ -102,11 +107,11 @@ bool contains_lowercased_unless_in_place(std::string_view candidate, const Prepa
       // character but two lower-cases to bytes from 0x80 up: so the query is found in the
       // lower-case form exactly where it is found in place, unless one of those two occurs.
       if (candidate_ascii || !holds_character_lowering_to_ascii(candidate)) return false;
-      return contains_in_lower_form(candidate, query.text);
+      return contains_in_lower_form(candidate, query.text, lowered);
     case PreparedQuery::Form::other:
       // Lower-casing keeps ASCII in ASCII, so a query with other characters needs them.
       if (candidate_ascii || is_ascii(candidate)) return false;
-      return contains_in_lower_form(candidate, query.text);
+      return contains_in_lower_form(candidate, query.text, lowered);
   }
   return false;
 }

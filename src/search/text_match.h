@@ -34,6 +34,11 @@ struct PreparedQuery {
 PreparedQuery prepare_query(std::string_view query);
 
 // What contains_lowercased decides once the in-place search of an ASCII query found nothing.
+// A candidate's lower-case form, where one is needed, is made in `lowered`: a scan keeps one
+// per worker, so that no call allocates once it has grown to the longest name. Without it, a
+// buffer kept on the calling thread serves (see release_match_buffer).
+bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
+                                         bool candidate_ascii, std::string& lowered);
 bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
                                          bool candidate_ascii);
 
@@ -46,6 +51,14 @@ inline bool contains_lowercased(std::string_view candidate, const PreparedQuery&
     if (candidate_ascii) return false;  // found in place or nowhere
   }
   return contains_lowercased_unless_in_place(candidate, query, candidate_ascii);
+}
+inline bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
+                                bool candidate_ascii, std::string& lowered) {
+  if (query.form == PreparedQuery::Form::ascii) {
+    if (folded_contains(candidate, query.folded)) return true;
+    if (candidate_ascii) return false;  // found in place or nowhere
+  }
+  return contains_lowercased_unless_in_place(candidate, query, candidate_ascii, lowered);
 }
 
 // The part from the last "." to the end, provided some character before that dot is not a
