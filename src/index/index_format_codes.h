@@ -33,4 +33,11 @@ inline constexpr std::size_t frame_header_bytes = 9;
 // Longer lists are written in runs of at most this many elements.
 inline constexpr std::size_t append_run_elements = 1000;
 
+// The unsigned little-endian number of `width` bytes at `at`: every length and memo number.
+inline std::uint64_t read_le(const unsigned char* at, int width) {
+  std::uint64_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | at[i];
+  return value;
+}
+
 }  // namespace chazhao::index_code

@@ -37,12 +37,6 @@ Value make_value(Kind kind, std::uint64_t number) {
   return {(static_cast<std::uint64_t>(kind) << Value::kind_shift) | number};
 }
 
-std::uint64_t read_le_at(const unsigned char* at, int width) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < width; ++i) value |= std::uint64_t{at[i]} << (8 * i);
-  return value;
-}
-
 int length_width(unsigned char text_code) {
   return text_code == code::short_text ? 1 : text_code == code::text ? 4 : 8;
 }
@@ -51,7 +45,8 @@ int length_width(unsigned char text_code) {
 std::string_view text_of(const char* bytes, Value text) {
   const auto* at = reinterpret_cast<const unsigned char*>(bytes) + text.number();
   const int width = length_width(at[0]);
-  return {bytes + text.number() + 1 + width, static_cast<std::size_t>(read_le_at(at + 1, width))};
+  return {bytes + text.number() + 1 + width,
+          static_cast<std::size_t>(code::read_le(at + 1, width))};
 }
 
 // A run of elements appended to one list in one go, stored in the element pool.
@@ -111,7 +106,7 @@ bool have(Parser& p, std::size_t n) {
 
 bool read_le(Parser& p, int width, std::uint64_t& value) {
   if (!have(p, static_cast<std::size_t>(width))) return false;
-  value = read_le_at(p.bytes + p.pos, width);
+  value = code::read_le(p.bytes + p.pos, width);
   p.pos += static_cast<std::size_t>(width);
   return true;
 }

@@ -64,11 +64,7 @@ struct Segment {
   std::vector<LaterName> later;
 };
 
-inline std::uint64_t read_le(const unsigned char* at, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
-}
+using index_code::read_le;
 
 // Whether the `length` bytes at `text` are all ASCII; `readable` bytes from `text` on may be
 // read. Sixteen bytes at a time where SSE2 is at hand.
