@@ -200,7 +200,7 @@ struct Reader {
     // What is held from pos on moves to the front, and the rest of the window is filled: up
     // to the end of the reader's own region, and past it only in small pieces.
     const std::size_t kept = window.end - pos;
-    std::memmove(window.buffer.data(), window.at(pos), kept);
+    if (kept > 0) std::memmove(window.buffer.data(), window.at(pos), kept);
     std::size_t to = pos + n + beyond_region_piece;
     if (pos + n <= region_end) to = std::min(pos + std::max(n, window_bytes), region_end);
     to = std::min(to, size);

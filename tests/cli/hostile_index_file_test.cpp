@@ -432,6 +432,21 @@ bool holds_index(pid_t child) {
 // to mend: it ends the program as it would any other.
 TEST(HostileIndexFile, ABusErrorFromElsewhereEndsTheProgram) {
   const Scene scene;
+  // Under the address sanitizer its own handler would take the signal first.
+  const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+  const std::string former = sanitizer_options != nullptr ? sanitizer_options : "";
+  ::setenv("ASAN_OPTIONS", (former + (former.empty() ? "" : ":") + "handle_sigbus=0").c_str(), 1);
+  struct Restore {
+    const std::string& former;
+    bool was_set;
+    ~Restore() {
+      if (was_set) {
+        ::setenv("ASAN_OPTIONS", former.c_str(), 1);
+      } else {
+        ::unsetenv("ASAN_OPTIONS");
+      }
+    }
+  } restore{former, sanitizer_options != nullptr};
   for (int folders = 2000; folders <= 8000; folders *= 2) {
     testing::write_file(scene.index(), index_of_many_names(folders, 500, "f"));
     const Clock::time_point started = Clock::now();
