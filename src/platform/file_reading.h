@@ -30,8 +30,9 @@ std::optional<OpenedFile> open_for_reading(const std::filesystem::path& file);
 // end of the file), or -1 when reading failed.
 std::int64_t read_at(const OpenedFile& file, char* into, std::uint64_t offset, std::size_t length);
 
-// Address space for `size` bytes of our own, backed by memory only where it is written to:
-// a file read into it costs the memory of what was read, not of its size.
+// Address space for `size` bytes of our own, backed by memory only where it is written to
+// (a file read into it costs the memory of what was read, not of its size), and laid on
+// large pages where the system has them.
 struct ReservedBytes {
   char* data = nullptr;
   std::size_t size = 0;

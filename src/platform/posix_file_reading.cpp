@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "platform/file_reading.h"
@@ -64,15 +65,26 @@ ReservedBytes::~ReservedBytes() {
 std::optional<ReservedBytes> reserve_bytes(std::size_t size) {
   ReservedBytes reserved;
   if (size == 0) return reserved;
+  constexpr std::size_t large_page = std::size_t{2} << 20;
+  const std::size_t length = (size + 4095) & ~std::size_t{4095};
+  if (length < size || length + large_page < length) return std::nullopt;
   // No reservation of swap: only the pages written to count, whatever size the file claims.
-  void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (at == MAP_FAILED) return std::nullopt;
-  // On large pages where the system has them: a fault per 4 KiB of a file read into fresh
-  // memory took longer than the reading itself.
-  ::madvise(at, size, MADV_HUGEPAGE);
-  reserved.data = static_cast<char*>(at);
-  reserved.size = size;
+  // One large page more than needed, so that a start on a large-page boundary lies inside;
+  // the pieces before and after it are given back at once.
+  void* mapped = ::mmap(nullptr, length + large_page, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  const auto first = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t start = (first + large_page - 1) & ~std::uintptr_t{large_page - 1};
+  if (start > first) ::munmap(mapped, start - first);
+  const std::uintptr_t end = start + length;
+  if (first + length + large_page > end)
+    ::munmap(reinterpret_cast<void*>(end), first + length + large_page - end);
+  // On large pages where the system has them: on a virtual machine a fault per 4 KiB of
+  // fresh memory took longer than filling it.
+  ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+  reserved.data = reinterpret_cast<char*>(start);
+  reserved.size = length;
   return reserved;
 }
 

@@ -111,10 +111,9 @@ struct NameScanOf {
 // gives is settled only once the pass ends; its line then takes the place kept for it.
 struct NameVisitor {
   const NameScanOf* of = nullptr;
-  std::vector<std::string> chunks;  // the lines so far, with a place kept for each later name
-  std::string lines;                // the lines after the last place kept
+  NameScanFound::Part found;
   std::vector<std::string> later_dirpaths;
-  std::size_t count = 0;
+  std::size_t later_count = 0;
   std::string extension;
   std::string lowered;  // a name's lower-case form, where the match needs one
   std::string dirpath;
@@ -128,13 +127,6 @@ struct NameVisitor {
     return contains_lowercased(name, of->query, ascii, lowered) &&
            extension_kept(name, of->scan, of->members, extension);
   }
-  void add(std::string& to, std::string_view path, std::string_view name) {
-    ++count;
-    to.append(path);
-    to += '/';
-    to.append(name);
-    to += '\n';
-  }
 
   void begin_record(std::string_view path) {
     in_scope_now = in_scope(path, of->preamble->p);
@@ -144,21 +136,20 @@ struct NameVisitor {
   }
   void folder_names_end() { in_files = true; }
   void name(std::string_view name, bool ascii) {
-    if (looks_here() && passes(name, ascii)) add(lines, dirpath, name);
+    if (looks_here() && passes(name, ascii)) found.lines.add(dirpath, name);
   }
   std::size_t later_name() {
     if (!looks_here() || !of->one_character_may_pass) return no_token;
-    chunks.push_back(std::move(lines));
-    lines.clear();
-    chunks.emplace_back();
-    later_dirpaths.emplace_back(dirpath);
-    return chunks.size() - 1;
+    found.later.push_back({found.lines.size(), {}});
+    later_dirpaths.push_back(dirpath);
+    return found.later.size() - 1;
   }
   void settle(std::size_t token, std::string_view name) {
     if (token == no_token) return;
     const bool ascii = static_cast<unsigned char>(name[0]) < 0x80;
-    // Each place kept follows the lines before it: places stand at odd numbers.
-    if (passes(name, ascii)) add(chunks[token], later_dirpaths[(token - 1) / 2], name);
+    if (!passes(name, ascii)) return;
+    ++later_count;
+    found.later[token].line = later_dirpaths[token] + "/" + std::string(name) + "\n";
   }
 };
 
@@ -186,11 +177,8 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
   if (!pass.read()) return std::nullopt;
   NameScanFound found;
   for (NameVisitor& visitor : pass.visitors) {
-    found.count += visitor.count;
-    for (std::string& chunk : visitor.chunks) {
-      if (!chunk.empty()) found.pieces.push_back(std::move(chunk));
-    }
-    if (!visitor.lines.empty()) found.pieces.push_back(std::move(visitor.lines));
+    found.count += visitor.found.lines.count + visitor.later_count;
+    found.parts.push_back(std::move(visitor.found));
   }
   return found;
 }
@@ -198,15 +186,34 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
 std::size_t write_found(const NameScanFound& found, Ui& ui) {
   // Pieces of about batch_bytes, each ended at a line break: one piece is one insertion in
   // the window, and the companion writes each as it comes.
-  for (const std::string& piece : found.pieces) {
-    std::string_view left = piece;
-    while (left.size() > batch_bytes) {
-      const std::size_t cut = left.rfind('\n', batch_bytes);
-      const std::size_t end = cut == std::string_view::npos ? left.find('\n') : cut;
-      ui.append_link_lines(left.substr(0, end + 1));
-      left.remove_prefix(end + 1);
+  const auto put = [&ui](std::string_view piece) {
+    while (piece.size() > batch_bytes) {
+      const std::size_t cut = piece.rfind('\n', batch_bytes);
+      const std::size_t end = cut == std::string_view::npos ? piece.find('\n') : cut;
+      ui.append_link_lines(piece.substr(0, end + 1));
+      piece.remove_prefix(end + 1);
     }
-    if (!left.empty()) ui.append_link_lines(left);
+    if (!piece.empty()) ui.append_link_lines(piece);
+  };
+  for (const NameScanFound::Part& part : found.parts) {
+    // The lines of memo names stand between the others, at line breaks.
+    std::size_t passed = 0;
+    auto later = part.later.begin();
+    part.lines.for_each_piece([&](std::string_view piece) {
+      while (later != part.later.end() && later->at < passed + piece.size()) {
+        const std::size_t before = later->at - passed;
+        put(piece.substr(0, before));
+        piece.remove_prefix(before);
+        passed += before;
+        if (!later->line.empty()) put(later->line);
+        ++later;
+      }
+      put(piece);
+      passed += piece.size();
+    });
+    for (; later != part.later.end(); ++later) {
+      if (!later->line.empty()) put(later->line);
+    }
   }
   return found.count;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/preamble.h"
+#include "search/result_lines.h"
 #include "ui/ui.h"
 
 namespace chazhao {
@@ -22,9 +23,19 @@ struct NameScan {
   std::string_view extension_part = {};
 };
 
-// The result lines of a scan, in index order, each ended by a line break.
+// The result lines of a scan, in index order, each ended by a line break: those of each
+// stretch of the index, with the lines of names the memo gave (settled once the whole index
+// was read) at the places they take among them.
 struct NameScanFound {
-  std::vector<std::string> pieces;
+  struct Later {
+    std::size_t at;  // the bytes of the part's lines before it
+    std::string line;
+  };
+  struct Part {
+    ResultLines lines;
+    std::vector<Later> later;
+  };
+  std::vector<Part> parts;
   std::size_t count = 0;
 };
 
