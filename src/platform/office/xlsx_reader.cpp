@@ -52,7 +52,8 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
     context.cells_cap = std::min(sheet_cells_cap, workbook_cells_cap - cells);
     const auto read = read_sheet_cells(*package, *sheet.part, context, sheet.name, on_cell);
     if (!read) return false;
-    cells += *read;
+    cells += read->cells;
+    context.handed_on_before += read->handed_on_bytes;
   }
   return true;
 }

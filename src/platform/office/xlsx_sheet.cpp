@@ -68,6 +68,7 @@ struct SheetRead {
 
   std::vector<BufferedCell> cells;
   std::string text;
+  std::uint64_t shared_text_bytes = 0;  // of the cells that name shared strings
   bool out_of_order = false;
 };
 
@@ -235,11 +236,14 @@ bool finish_cell(SheetRead& read) {
   if (!cell_text(read, read.text, shared, shared_index)) return false;
   const std::size_t length = read.text.size() - begin;
   if (!shared && length == 0) return true;  // an empty cell is no cell
-  if (shared && read.context->shared_strings->at(shared_index).empty()) return true;
+  const std::size_t shared_length =
+      shared ? read.context->shared_strings->at(shared_index).size() : 0;
+  if (shared && shared_length == 0) return true;
   if (read.cells.size() >= read.context->cells_cap || read.text.size() > sheet_text_cap_bytes) {
     read.text.resize(begin);
     return false;
   }
+  read.shared_text_bytes += shared_length;
   if (!read.cells.empty()) {
     const BufferedCell& last = read.cells.back();
     if (last.row > read.row || (last.row == read.row && last.column > read.column)) {
@@ -341,12 +345,21 @@ void xml_restart(SheetRead& read) {
 
 }  // namespace
 
-std::optional<std::size_t> read_sheet_cells(const ZipPackage& package, std::string_view part,
-                                            const SheetContext& context, std::string_view sheet,
-                                            const CellFn& on_cell) {
+std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::string_view part,
+                                           const SheetContext& context, std::string_view sheet,
+                                           const CellFn& on_cell) {
   SheetRead read;
   read.context = &context;
   if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
+  // Judged once the part has been read whole, against all it inflated to: then the verdict is
+  // the same whether it was read as a tree or streamed. Reading it cost no more than its bytes.
+  SheetCells handed;
+  handed.cells = read.cells.size();
+  handed.handed_on_bytes = read.text.size() + read.shared_text_bytes +
+                           static_cast<std::uint64_t>(read.cells.size()) * sheet.size();
+  if (context.handed_on_before + handed.handed_on_bytes > handed_on_budget(package)) {
+    return std::nullopt;
+  }
 
   if (read.out_of_order) {
     std::stable_sort(read.cells.begin(), read.cells.end(),
@@ -360,7 +373,7 @@ std::optional<std::size_t> read_sheet_cells(const ZipPackage& package, std::stri
                                                         : text.substr(cell.begin, cell.length);
     on_cell(XlsxCell{sheet, cell.row, cell.column, cell_text});
   }
-  return read.cells.size();
+  return handed;
 }
 
 }  // namespace chazhao

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/office/xml_office_namespaces.h"
 #include "platform/office/xml_stream.h"
@@ -90,9 +91,14 @@ std::optional<Workbook> read_workbook(const ZipPackage& package) {
   }
   Workbook workbook;
   workbook.date1904 = read.date1904;
+  // A relationship named by a second sheet would have its part read twice: the workbook is
+  // refused as one whose sheets share a part is, before the part's name is kept once more for
+  // every sheet that names it.
+  std::unordered_set<decltype(by_id)::mapped_type> named;
   for (SheetEntry& entry : read.sheets) {
     WorkbookSheet sheet{std::move(entry.name), std::nullopt};
     if (const auto found = by_id.find(entry.relationship_id); found != by_id.end()) {
+      if (!named.insert(found->second).second) return std::nullopt;
       sheet.part = found->second->target;
     }
     workbook.sheets.push_back(std::move(sheet));

@@ -1,5 +1,34 @@
 #pragma once
 
+// What bounds each reader of office files, in work and in memory, and the test in
+// tests/platform/office that shows it. Every reader reads its parts through this package, so
+// it does no more than its inflated bytes allow; what each could make of them beyond that is
+// bounded on its own, the same on the tree and the streamed path.
+//
+//   reader           bounded by                                 shown by
+//   package          a part inflates to at most 256 MiB, past   XlsxReader.HostileOrDamaged-
+//                    8 MiB to at most 200 times its compressed  WorkbooksFail, DocxReader.Hostile-
+//                    bytes; the parts of a file to 1 GiB        OrDamagedFilesFail (bombs)
+//   XML              expat: linear, salted hashes, no DOCTYPE;  XmlVerdicts.MalformedDocuments-
+//                    tree: parts of at most 4 MiB, nodes of     AreRefusedOnBothPaths (DOCTYPE);
+//                    all threads 32 MiB, 128 namespaces, 64     the tree caps: none
+//                    attributes an element, else expat
+//   relationships    100000 a part; a relative target keeps     Relationships.RelativeTargets-
+//                    its part's folder, 4 MiB of it all told    KeepTheFolderBoundedlyOften
+//   workbook         100000 sheets; one sheet a relationship    XlsxReader.ARelationshipIsNamed-
+//                    and a part                                 ByOneSheetAtMost
+//   shared strings   16 Mi strings, 128 MiB of text             none
+//   styles           1 Mi formats of each kind, found by a      the caps: none; the lookup:
+//                    search in sorted ids, not hashed           XlsxReader.NumbersShowTheir-
+//                                                               ShortestFormWrittenAsIntegersOrNot
+//   sheet            8 Mi cells a sheet, 16 Mi a workbook;      XlsxReader.ASheetIsRefused-
+//                    256 MiB of own text a sheet, 16 MiB a cell BeyondTheCellsLeftToItsWorkbook
+//   cells handed on  texts and a sheet name each: 64 MiB plus   XlsxReader.WhatCellsHandOnIs-
+//                    8 times the workbook's inflated bytes      BoundedByTheBytesOfTheWorkbook
+//   document         16 MiB a paragraph; hands on no more text  DocxReader.ParagraphBeyondThe-
+//                    than its part holds (nothing is named      TextCapFails
+//                    twice)
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

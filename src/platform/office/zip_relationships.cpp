@@ -10,9 +10,15 @@ constexpr std::string_view package_relationships_uri =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 // A package part lists a handful of relationships; a workbook one per sheet. Far more is damage.
 constexpr std::size_t relationships_cap = 100000;
+// A target read against the folder of its part keeps that folder in front of it, and the
+// folder, a zip entry name of up to 64 KiB, is written only once. Counted once for each such
+// target, it may come to this much: a workbook of 100000 sheets keeps its "xl/" in 300 KB.
+constexpr std::size_t relationships_folder_budget_bytes = 4u << 20;
 
 struct RelationshipsRead {
   std::string source_part;
+  std::size_t folder_bytes = 0;  // of the source part, kept in front of a relative target
+  std::size_t folder_bytes_kept = 0;
   std::vector<PartRelationship> relationships;
 };
 
@@ -28,8 +34,13 @@ bool xml_start(RelationshipsRead& read, const XmlName& element, const char** att
   relationship.id = attribute_or_empty(attributes, "Id");
   relationship.type = attribute_or_empty(attributes, "Type");
   if (std::string_view(attribute_or_empty(attributes, "TargetMode")) != "External") {
-    relationship.target =
-        resolve_part_target(read.source_part, attribute_or_empty(attributes, "Target"));
+    const std::string_view target = attribute_or_empty(attributes, "Target");
+    // Counted before the target is resolved: resolving it costs the folder's length too.
+    if (!target.empty() && target.front() != '/' && target.front() != '\\') {
+      read.folder_bytes_kept += read.folder_bytes;
+      if (read.folder_bytes_kept > relationships_folder_budget_bytes) return false;
+    }
+    relationship.target = resolve_part_target(read.source_part, target);
   }
   read.relationships.push_back(std::move(relationship));
   return true;
@@ -45,6 +56,7 @@ bool xml_text(RelationshipsRead&, std::string_view) {
 
 void xml_restart(RelationshipsRead& read) {
   read.relationships.clear();
+  read.folder_bytes_kept = 0;
 }
 
 }  // namespace
@@ -68,7 +80,14 @@ std::optional<std::string> resolve_part_target(std::string_view source_part,
   const auto colon = target.find(':');
   if (colon != std::string_view::npos && colon < target.find('/')) return std::nullopt;
 
-  std::vector<std::string> segments;
+  // The name is built in place, a slash before each segment but the first: a segment of the
+  // folder costs no more than its bytes, and ".." takes back the last segment.
+  std::string part;
+  std::size_t segments = 0;
+  const auto push = [&](std::string_view segment) {
+    if (segments++ != 0) part += '/';
+    part += segment;
+  };
   std::string_view rest = target;
   if (rest.front() == '/' || rest.front() == '\\') {
     rest.remove_prefix(1);
@@ -77,7 +96,7 @@ std::optional<std::string> resolve_part_target(std::string_view source_part,
     std::string_view folder = slash == std::string_view::npos ? "" : source_part.substr(0, slash);
     while (!folder.empty()) {
       const auto next = folder.find('/');
-      segments.emplace_back(folder.substr(0, next));
+      push(folder.substr(0, next));
       folder = next == std::string_view::npos ? "" : folder.substr(next + 1);
     }
   }
@@ -87,18 +106,17 @@ std::optional<std::string> resolve_part_target(std::string_view source_part,
     rest = next == std::string_view::npos ? "" : rest.substr(next + 1);
     if (segment.empty() || segment == ".") continue;
     if (segment == "..") {
-      if (segments.empty()) return std::nullopt;
-      segments.pop_back();
+      if (segments == 0) return std::nullopt;
+      if (--segments == 0) {
+        part.clear();
+      } else {
+        part.resize(part.rfind('/'));
+      }
       continue;
     }
-    segments.emplace_back(segment);
+    push(segment);
   }
-  if (segments.empty()) return std::nullopt;
-  std::string part = segments.front();
-  for (std::size_t i = 1; i < segments.size(); ++i) {
-    part += '/';
-    part += segments[i];
-  }
+  if (segments == 0) return std::nullopt;
   return part;
 }
 
@@ -106,7 +124,10 @@ std::optional<std::vector<PartRelationship>> read_relationships(const ZipPackage
                                                                 std::string_view source_part) {
   const std::string rels = relationships_part_of(source_part);
   if (!zip_has_part(package, rels)) return std::vector<PartRelationship>{};
-  RelationshipsRead read{std::string(source_part), {}};
+  RelationshipsRead read;
+  read.source_part = source_part;
+  const auto slash = source_part.rfind('/');
+  read.folder_bytes = slash == std::string_view::npos ? 0 : slash + 1;
   if (!read_xml_part(package, rels, xml_events_of(read))) return std::nullopt;
   return std::move(read.relationships);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <stop_token>
@@ -11,6 +12,7 @@
 #include "both_xml_paths.h"
 #include "office_files.h"
 #include "platform/office/xlsx_sheet.h"
+#include "platform/office/xlsx_workbook.h"
 #include "platform/office/zip_package.h"
 
 namespace chazhao::testing {
@@ -40,14 +42,19 @@ const std::string shared_strings =
     "<si><t></t></si>";
 
 // xf 0 general, 1 built-in date 14, 2 a custom date and time, 3 a custom non-date with a d in
-// quotes, 4 a custom code that reuses a built-in id.
+// quotes, 4 a custom code that reuses a built-in id, 5 and 6 ids defined twice, where the
+// second definition counts.
 const std::string styles =
-    "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd hh:mm\"/>"
+    "<numFmts count=\"7\"><numFmt numFmtId=\"164\" formatCode=\"yyyy/mm/dd hh:mm\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"yyyy\"/><numFmt numFmtId=\"167\" formatCode=\"0.0\"/>"
     "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; d&quot;\"/>"
-    "<numFmt numFmtId=\"14\" formatCode=\"0.000\"/></numFmts>"
+    "<numFmt numFmtId=\"14\" formatCode=\"0.000\"/>"
+    "<numFmt numFmtId=\"167\" formatCode=\"yyyy\"/><numFmt numFmtId=\"166\" formatCode=\"0.0\"/>"
+    "</numFmts>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
-    "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/><xf numFmtId=\"164\"/>"
-    "<xf numFmtId=\"165\"/><xf numFmtId=\"14\"/></cellXfs>";
+    "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/><xf numFmtId=\"164\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"14\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/>"
+    "</cellXfs>";
 
 TEST_P(XlsxReader, EveryKindOfCellHasItsTextForm) {
   WorkbookSpec shape;
@@ -112,6 +119,8 @@ TEST_P(XlsxReader, NumbersShowTheirShortestFormWrittenAsIntegersOrNot) {
       {"+5", "0", "+5"},
       {"5-", "0", "5-"},
       {"45000", "1", "2023-03-15 00:00:00"},
+      {"45000", "5", "45000"},
+      {"45000", "6", "2023-03-15 00:00:00"},
   };
   for (const Case& c : cases) {
     WorkbookSpec shape;
@@ -324,8 +333,116 @@ TEST_P(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
     int cells = 0;
     const auto read = read_sheet_cells(*package, "xl/worksheets/sheet1.xml", context, "S",
                                        [&](const XlsxCell&) { ++cells; });
-    EXPECT_EQ(read, cap == 3 ? std::optional<std::size_t>(3) : std::nullopt) << cap;
+    EXPECT_EQ(read ? std::optional<std::size_t>(read->cells) : std::nullopt,
+              cap == 3 ? std::optional<std::size_t>(3) : std::nullopt)
+        << cap;
     EXPECT_EQ(cells, cap == 3 ? 3 : 0) << cap;
+  }
+}
+
+// `count` copies of a cell written without its address, ten thousand to a row.
+std::string rows_of(std::size_t count, std::string_view cell) {
+  std::string rows;
+  for (std::size_t row = 0; row * 10000 < count; ++row) {
+    rows += "<row>";
+    for (std::size_t i = row * 10000; i < count && i < (row + 1) * 10000; ++i) rows += cell;
+    rows += "</row>";
+  }
+  return rows;
+}
+
+std::string shared_string_of(std::size_t bytes, char c) {
+  return "<si><t>" + std::string(bytes, c) + "</t></si>";
+}
+
+// A search reads every byte a workbook hands on: the text of each cell and the name of its
+// sheet with it. A shared string is written once however many cells name it, and a sheet's
+// name once however many cells it holds, so a file of a few kilobytes could hand on hundreds of
+// gigabytes. What a workbook hands on is held to its inflated bytes; real ones read whole.
+TEST_P(XlsxReader, WhatCellsHandOnIsBoundedByTheBytesOfTheWorkbook) {
+  struct Case {
+    const char* what;
+    WorkbookSpec shape;
+    bool ok;
+    std::size_t cells;  // handed on
+  };
+  const auto one_sheet = [](std::string strings, std::string name, std::string data) {
+    WorkbookSpec shape;
+    shape.shared_strings = std::move(strings);
+    shape.sheets = {{std::move(name), "worksheets/sheet1.xml", std::move(data)}};
+    return shape;
+  };
+  std::string several_strings;
+  std::string several_cells;
+  for (int i = 0; i < 50; ++i) several_strings += shared_string_of(40, static_cast<char>('A' + i));
+  for (int i = 0; i < 1000; ++i) {
+    several_cells += "<c t=\"s\"><v>" + std::to_string(i % 50) + "</v></c>";
+  }
+  WorkbookSpec two_sheets;
+  two_sheets.shared_strings = shared_string_of(1u << 20, 'x');
+  two_sheets.sheets = {{"A", "worksheets/sheet1.xml", rows_of(40, "<c t=\"s\"><v>0</v></c>")},
+                       {"B", "worksheets/sheet2.xml", rows_of(40, "<c t=\"s\"><v>0</v></c>")}};
+  const std::vector<Case> cases = {
+      {"3 MiB string named by 100000 cells",
+       one_sheet(shared_string_of(3u << 20, 'x'), "S", rows_of(100000, "<c t=\"s\"><v>0</v></c>")),
+       false, 0},
+      {"1 MiB sheet name brought by 100000 number cells",
+       one_sheet("", std::string(1u << 20, 'n'), rows_of(100000, "<c><v>1</v></c>")), false, 0},
+      // Each sheet alone stays within the bytes, both together do not: the second is refused.
+      {"1 MiB string named by 40 cells in each of two sheets", two_sheets, false, 40},
+      {"50 strings named by 20 cells each",
+       one_sheet(several_strings, "S", rows_of(1, several_cells)), true, 1000},
+      {"2 KiB text copied down 10000 rows",
+       one_sheet(shared_string_of(2048, 't'), "S", rows_of(10000, "<c t=\"s\"><v>0</v></c>")), true,
+       10000},
+  };
+  for (const Case& c : cases) {
+    const Parts parts = xlsx_parts(c.shape);
+    std::uint64_t inflated = 0;  // every part of these is read once
+    for (const auto& [name, text] : parts) inflated += text.size();
+    std::size_t cells = 0;
+    std::uint64_t bytes = 0;
+    const bool ok = read_xlsx_bytes(zip_of(parts), [&](const XlsxCell& cell) {
+      ++cells;
+      bytes += cell.sheet.size() + cell.text.size();
+    });
+    EXPECT_EQ(ok, c.ok) << c.what;
+    EXPECT_EQ(cells, c.cells) << c.what;
+    EXPECT_LE(bytes, handed_on_allowance_bytes + handed_on_per_inflated_byte * inflated) << c.what;
+  }
+}
+
+// Two sheets that name one relationship would have its part read twice, and the workbook keep
+// its name once for each of them: a long name named by many sheets filled the memory before
+// the part was found named twice.
+TEST_P(XlsxReader, ARelationshipIsNamedByOneSheetAtMost) {
+  WorkbookSpec shape;
+  shape.sheets = {{"A", "worksheets/sheet1.xml", "<row><c><v>1</v></c></row>"},
+                  {"B", "worksheets/sheet2.xml", "<row><c><v>2</v></c></row>"}};
+  const Parts parts = xlsx_parts(shape);
+  const std::string workbook = part_text(parts, "xl/workbook.xml");
+  const std::string rels = part_text(parts, "xl/_rels/workbook.xml.rels");
+  const std::vector<std::pair<const char*, Parts>> cases = {
+      {"both name rId10",
+       with_part(parts, "xl/workbook.xml", replaced(workbook, "rId11", "rId10"))},
+      // A sheet without r:id takes the relationship without Id.
+      {"neither names one, one relationship has no Id",
+       with_part(
+           with_part(parts, "xl/workbook.xml",
+                     replaced(replaced(workbook, " r:id=\"rId10\"", ""), " r:id=\"rId11\"", "")),
+           "xl/_rels/workbook.xml.rels", replaced(rels, "Id=\"rId10\" ", ""))},
+  };
+  const std::string good = zip_of(parts);
+  const auto package = open_zip_bytes(good);
+  ASSERT_TRUE(package);
+  const auto read = read_workbook(*package);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->sheets.size(), 2u);
+  for (const auto& [what, shared] : cases) {
+    const std::string bytes = zip_of(shared);
+    const auto sharing = open_zip_bytes(bytes);
+    ASSERT_TRUE(sharing) << what;
+    EXPECT_FALSE(read_workbook(*sharing)) << what;
   }
 }
 
