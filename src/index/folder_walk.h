@@ -3,7 +3,13 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
+#ifdef _WIN32
+#include <thread>
+#else
+#include <pthread.h>
+#endif
 
 #include "index/packed_records.h"
 
@@ -18,6 +24,35 @@ struct WalkPlan {
 
 // The plan for each of `drives` drives walked at the same time on this machine.
 WalkPlan walk_plan(std::size_t drives);
+
+// A thread of a walk, with a stack sized for a walker (which keeps its path, its folders and
+// its records on the heap) rather than the system's default for any thread: 8 MiB on Linux,
+// all of it address space. Under a limit on the address space (ulimit -v) a thread per core
+// with such stacks took the room the records needed, and a limit just large enough to start
+// one more walker ended the walk where a smaller one let it finish.
+class WalkThread {
+ public:
+  WalkThread() = default;
+  // Runs `work`, which must not throw, on a thread of its own. Throws std::system_error when
+  // no thread can be started, std::bad_alloc when memory ran out.
+  explicit WalkThread(std::function<void()> work);
+  WalkThread(WalkThread&& other) noexcept;
+  WalkThread& operator=(WalkThread&&) = delete;
+  WalkThread(const WalkThread&) = delete;
+  WalkThread& operator=(const WalkThread&) = delete;
+  ~WalkThread();  // joins
+
+  bool joinable() const;
+  void join();
+
+ private:
+#ifdef _WIN32
+  std::thread thread_;
+#else
+  pthread_t thread_{};
+  bool started_ = false;
+#endif
+};
 
 // The walk of a real folder standing for `drive_root` (C:/): top-down from the root, one record
 // per folder visited. Folders that cannot be opened or listed are left out with everything

@@ -19,7 +19,8 @@ inline constexpr std::string_view index_file_name = "盘目录.pkl";
 std::string encode_index(std::span<const DirectoryRecord> records);
 
 // Writes the records to `file`, replacing it only once the new content is safely on disk.
-// False when it could not be written; the former file is then untouched.
+// False when it could not be written; the former file is then untouched. Throws
+// std::bad_alloc when memory ran out, the former file untouched too.
 bool write_index(std::span<const DirectoryRecord> records, const std::filesystem::path& file);
 
 struct PackedRecords;

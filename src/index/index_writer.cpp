@@ -208,15 +208,20 @@ std::string encode_index(std::span<const DirectoryRecord> records) {
 }
 
 bool write_index(const PackedRecords& records, const std::filesystem::path& file) {
-  return replace_file_atomically(file, [&records](const ContentSink& sink) {
+  bool out_of_memory = false;
+  const bool written = replace_file_atomically(file, [&](const ContentSink& sink) {
     try {
       IndexEncoder e;
       e.sink = &sink;
       return encode(e, records);
     } catch (const std::bad_alloc&) {
-      return false;  // the former index stays; the refresh ends like any failed write
+      out_of_memory = true;  // the new file goes, as after any failed write
+      return false;
     }
   });
+  // The caller learns that memory ran out, not that the disk refused the file.
+  if (out_of_memory) throw std::bad_alloc();
+  return written;
 }
 
 bool write_index(std::span<const DirectoryRecord> records, const std::filesystem::path& file) {

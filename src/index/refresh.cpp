@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
-#include <thread>
 
 #include "index/commands.h"
 #include "index/drive_walk.h"
@@ -19,7 +18,7 @@ namespace {
 // turn to be waited for comes. A worker that runs out of memory stops every walk.
 struct DriveWorkers {
   std::vector<PackedRecords> found;
-  std::vector<std::thread> threads;
+  std::vector<WalkThread> threads;
   std::atomic<bool> stop{false};
   std::atomic<bool> out_of_memory{false};
   WalkPlan plan;
@@ -90,16 +89,32 @@ Outcome program1(AppState& state, Ui& ui) {
   remove_stale_temporary_files(index_path.parent_path(), refresh_started);
 
   PackedRecords directories;
+  bool fitted = true;
   {
     DriveWorkers workers(drives);
-    for (std::size_t i = 0; i < drives.size(); ++i) {
+    for (std::size_t i = 0; i < drives.size() && fitted; ++i) {
       ui.set_progress_value(static_cast<double>(i + 1));
       // The window was closed: the workers stop early and the former index stays.
       if (!ui.process_events()) return Outcome::window_closed;
-      // Out of memory: the other workers stop, and the former index stays.
-      if (!workers.wait_for(i, drives[i])) return Outcome::failed;
+      // Out of memory: the other workers stop and let go of what they found.
+      fitted = workers.wait_for(i, drives[i]);
     }
-    directories = workers.take_all();
+    if (fitted) directories = workers.take_all();
+  }
+  if (!fitted) {
+    // Each walker holds memory of its own before it finds anything (its thread's stack and
+    // heap, a block for its records), and walkers start for as long as the system lets them:
+    // memory that fewer of them would have left to the records. So the drives are walked again
+    // on this thread alone, one after the other; when even that runs out, so does the refresh,
+    // and the former index stays.
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+      ui.set_progress_value(static_cast<double>(i + 1));
+      if (!ui.process_events()) return Outcome::window_closed;
+      PackedRecords found;
+      const std::atomic<bool> never{false};
+      if (!findall(drives[i], found, never, WalkPlan{})) throw std::bad_alloc();
+      merge_into(directories, std::move(found));
+    }
   }
   sort_records(directories);
   state.unlisted_folders = std::move(directories.unlisted);

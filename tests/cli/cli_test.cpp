@@ -15,6 +15,7 @@
 #include "platform/office/office_files.h"
 #include "support/address_limit.h"
 #include "support/drive_map.h"
+#include "support/long_name_chain.h"
 
 namespace chazhao {
 namespace {
@@ -328,6 +329,25 @@ TEST(Cli, RunningOutOfMemoryEndsWithStatusOneAndOneLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "chazhao-cli: out of memory\n");
+  }
+  {
+    // A refresh whose records outgrow the limit, whoever walks them: about 1.1 GB of paths
+    // from a chain of folders. It is no failure to write, and the former index stays.
+    CliScene refreshed;
+    ASSERT_EQ(refreshed.run({"-d", "C:", "refresh"}).status, 0);
+    const fs::path index = refreshed.work.path / std::string(index_file_name);
+    const std::string former = file_text(index);
+    const ScratchFolder chain(testing::memory_folder());
+    testing::make_chain_of_long_names(chain.path, 3000);
+    refreshed.map.add('d', chain.path);
+    const CliRun run = refreshed.run({"-d", "C:", "-d", "D:", "refresh"}, "", memory_limit(256));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "['C:/', 'D:/']目录建立中请等待......\n");
+    EXPECT_EQ(run.err, "chazhao-cli: out of memory\n");
+    EXPECT_EQ(file_text(index), former);
+    // Nothing of the new file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(refreshed.work.path), fs::directory_iterator()),
+              1);
   }
 }
 

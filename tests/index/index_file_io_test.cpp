@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <unistd.h>
+
+#include "support/child_process.h"
 #endif
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "index_bytes.h"
 #include "platform/file_io.h"
 #include "platform/file_reading.h"
+#include "support/address_limit.h"
 #include "support/full_disk.h"
 #include "support/scratch_folder.h"
 
@@ -171,6 +176,51 @@ TEST(IndexFile, FailedWriteKeepsTheFormerFileAndLeavesNothingBehind) {
   EXPECT_EQ(content_of(file), "former");
   EXPECT_EQ(entries_of(folder.path), std::vector<std::string>{std::string(index_file_name)});
 }
+
+#if !defined(_WIN32) && !defined(CHAZHAO_NO_ADDRESS_LIMIT)
+// Under an address-space limit in a child (plain builds only, see support/address_limit.h).
+TEST(IndexFile, WriteThatRunsOutOfMemoryThrowsAndKeepsTheFormerFile) {
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
+  put_content(file, "former");
+  // About 4 MB of stream, which passes through a buffer of 1 MiB on its way to the file.
+  std::vector<DirectoryRecord> records = {{"C:/", {}, {}}};
+  for (int i = 0; i < 100'000; ++i) {
+    records[0].filenames.push_back("file number " + std::to_string(i) + " of many.txt");
+  }
+  const PackedRecords packed = pack(records);
+  const int status = testing::run_in_child([&] {
+    if (!testing::limit_address_space_to_room(rlim_t{1} << 20)) ::_exit(testing::child_cannot_run);
+    // Whatever the limit leaves is taken, in ever smaller blocks; then 64 KiB of it is given
+    // back, room for the file's name but not for the buffer.
+    struct Held {
+      Held* next;
+    };
+    Held* held = nullptr;
+    for (const std::size_t size :
+         {std::size_t{1} << 20, std::size_t{64} << 10, std::size_t{4} << 10, std::size_t{64}}) {
+      while (void* block = std::malloc(size)) held = new (block) Held{held};
+    }
+    const auto give_back = [&held] {
+      Held* next = held->next;
+      std::free(held);
+      held = next;
+    };
+    for (int i = 0; i < 1024 && held != nullptr; ++i) give_back();
+    bool ran_out = false;
+    try {
+      write_index(packed, file);
+    } catch (const std::bad_alloc&) {
+      ran_out = true;
+    }
+    while (held != nullptr) give_back();
+    return ran_out && content_of(file) == "former" &&
+           entries_of(folder.path) == std::vector<std::string>{std::string(index_file_name)};
+  });
+  if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot limit memory here";
+  EXPECT_EQ(status, 0);
+}
+#endif
 
 TEST(IndexFile, WriteIntoReadOnlyFolderFailsAndKeepsTheFormerFile) {
 #ifdef _WIN32

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include "support/child_process.h"
@@ -20,6 +20,7 @@
 #include "platform/file_io.h"
 #include "support/address_limit.h"
 #include "support/drive_map.h"
+#include "support/long_name_chain.h"
 #include "support/recording_ui.h"
 #include "support/scratch_folder.h"
 #include "support/working_directory.h"
@@ -187,58 +188,76 @@ TEST(Refresh, RemovesTemporaryFilesThatAKilledRefreshLeftAndNothingElse) {
                                              std::string(index_file_name)}));
 }
 
-#ifndef _WIN32
-// Makes a chain of folders with names of 250 bytes: the records' paths then take
-// 125 bytes * levels^2 in all, though the tree is small.
-void make_chain_of_long_names(const fs::path& top, int levels) {
-  int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
-  const std::string name(250, 'n');
-  for (int level = 0; level < levels && folder >= 0; ++level) {
-    ::mkdirat(folder, name.c_str(), 0755);
-    const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
-    ::close(folder);
-    folder = inner;
-  }
-  ::close(folder);
-}
+// Under an address-space limit in a child: POSIX only, plain builds only (see
+// support/address_limit.h), where the drive map points the drives at test folders.
+#if !defined(_WIN32) && !defined(CHAZHAO_NO_ADDRESS_LIMIT)
 
-#endif
-
-TEST(Refresh, WalkThatRunsOutOfMemoryEndsTheRefreshQuietlyAndKeepsTheFormerIndex) {
-#if defined(_WIN32)
-  GTEST_SKIP()
-      << "an address-space limit is a POSIX notion, and the drives here are the system's own";
-#elif defined(CHAZHAO_NO_ADDRESS_LIMIT)
-  GTEST_SKIP() << "an address-space limit does not bind a sanitizer build";
-#else
+TEST(Refresh, RunningOutOfMemoryThrowsAndKeepsTheFormerIndex) {
   RefreshScene scene;
   scene.ui.ticked = {"C:/"};
   ASSERT_EQ(program1(scene.state, scene.ui), Outcome::completed);
   const std::string former = file_bytes(index_path);
   ScratchFolder chain(testing::memory_folder());
   // About 1.1 GB of paths: beyond the limit below, however much of the address space the
-  // earlier threads' heaps already hold for reuse.
-  make_chain_of_long_names(chain.path, 3000);
+  // earlier threads' heaps already hold for reuse, and however the drives are walked.
+  testing::make_chain_of_long_names(chain.path, 3000);
   scene.map.add('e', chain.path);
   scene.ui = RecordingUi{};
   scene.ui.ticked = {"C:/", "E:/"};
   const int status = testing::run_in_child([&] {
     // Room for the threads, not for the records.
-    std::ifstream status_file("/proc/self/status");
-    std::string line;
-    rlim_t used_kib = 0;
-    while (std::getline(status_file, line)) {
-      if (line.rfind("VmSize:", 0) == 0) used_kib = std::stoull(line.substr(7));
+    if (!testing::limit_address_space_to_room(rlim_t{64} << 20)) {
+      ::_exit(testing::child_cannot_run);
     }
-    const rlimit limit{(used_kib + 64 * 1024) * 1024, RLIM_INFINITY};
-    if (used_kib == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(testing::child_cannot_run);
-    return program1(scene.state, scene.ui) == Outcome::failed && scene.ui.dialogs.empty() &&
+    bool ran_out = false;
+    try {
+      program1(scene.state, scene.ui);
+    } catch (const std::bad_alloc&) {
+      ran_out = true;
+    }
+    return ran_out && scene.ui.dialogs.empty() &&
            scene.state.panll == std::vector<std::string>{"C:/"} && file_bytes(index_path) == former;
   });
   if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot limit memory here";
   EXPECT_EQ(status, 0);
-#endif
 }
+
+TEST(Refresh, RecordsThatFitTheRoomOfOneWalkerAreFoundHoweverManyWalkersStarted) {
+  RefreshScene scene;
+  ScratchFolder chain(testing::memory_folder());
+  // About 20 MB of paths, in one chain: a walk that one walker does alone.
+  constexpr int levels = 400;
+  testing::make_chain_of_long_names(chain.path, levels);
+  scene.map.add('e', chain.path);
+  scene.ui.ticked = {"E:/"};
+  const int status = testing::run_in_child([&] {
+    // Four cores, so four walkers, whatever the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 4) {
+      ::_exit(testing::child_cannot_run);
+    }
+    cpu_set_t four;
+    CPU_ZERO(&four);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&four) < 4; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &four);
+    }
+    // Room for the records and the write, with some to spare; not for them beside four
+    // threads with the stacks a thread gets by default (8 MiB each on Linux).
+    if (::sched_setaffinity(0, sizeof four, &four) != 0 ||
+        !testing::limit_address_space_to_room(rlim_t{44} << 20)) {
+      ::_exit(testing::child_cannot_run);
+    }
+    // Every path is in the index in full.
+    return program1(scene.state, scene.ui) == Outcome::completed &&
+           fs::file_size(index_path) > std::uintmax_t{125} * levels * levels;
+  });
+  if (status == testing::child_cannot_run)
+    GTEST_SKIP() << "cannot run on four cores with limited memory here";
+  EXPECT_EQ(status, 0);
+}
+
+#endif
 
 }  // namespace
 }  // namespace chazhao
