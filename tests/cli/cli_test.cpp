@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "index/index_file.h"
 #include "platform/office/office_files.h"
@@ -316,11 +317,19 @@ TEST(Cli, RunningOutOfMemoryEndsWithStatusOneAndOneLine) {
     fs::remove(index);
   }
   {
-    // A small workbook whose results outgrow the limit: one 7 MB shared string in 100 cells.
+    // A workbook whose results outgrow the limit: 40 shared strings of a megabyte of letters
+    // that do not compress far, each in 8 cells, 320 MB of results from 40 MB of text (a
+    // workbook may hand on a few times the text it holds, not more).
     std::string cells;
-    for (int column = 0; column < 100; ++column) cells += "<c t=\"s\"><v>0</v></c>";
+    for (int cell = 0; cell < 320; ++cell)
+      cells += "<c t=\"s\"><v>" + std::to_string(cell % 40) + "</v></c>";
     testing::WorkbookSpec book;
-    book.shared_strings = "<si><t>" + std::string(7u << 20, 'x') + "</t></si>";
+    std::mt19937 random(3);
+    for (int text = 0; text < 40; ++text) {
+      std::string letters(1u << 20, 'a');
+      for (char& c : letters) c = static_cast<char>('a' + random() % 26);
+      book.shared_strings += "<si><t>" + letters + "</t></si>";
+    }
     book.sheets = {{"S", "worksheets/sheet1.xml", "<row>" + cells + "</row>"}};
     scene.trees.file("c/big.xlsx", testing::xlsx_of(book));
     ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
