@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -115,11 +116,17 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
   const std::size_t size = loading.size;
   const auto give_up = [&] { loading.given_up.store(true); };
 
+  // The stretches' windows side by side in one piece of memory: on large pages, a fault or
+  // two for all of them instead of one per 4 KiB of each.
+  auto windows = reserve_bytes(count * seg::window_bytes);
+  if (!windows || !commit_bytes(*windows, 0, windows->size)) throw std::bad_alloc();
   fork_join(count, [&](std::size_t i) {
     seg::Segment& segment = segments[i];
     try {
       visitors[i].emplace(make(i == 0));
       seg::Window window;
+      window.data = reinterpret_cast<unsigned char*>(windows->data) + i * seg::window_bytes;
+      window.room = seg::window_bytes;
       std::size_t start = 0;
       bool in_run = false;
       if (i > 0) {

@@ -120,11 +120,22 @@ inline std::size_t guess_start(const unsigned char* bytes, std::size_t from, std
 // into the same memory again and again (a file read into fresh memory cost ten times as much,
 // in page faults and clearing, as the reading itself). It grows only for a longer text.
 struct Window {
-  std::vector<unsigned char> buffer;
-  std::size_t start = 0;  // the file position of buffer[0]
-  std::size_t end = 0;    // the position after the last byte held
+  unsigned char* data = nullptr;  // room given by the pass, or `own`
+  std::size_t room = 0;
+  std::vector<unsigned char> own;  // where a text needs more room than was given
+  std::size_t start = 0;           // the file position of data[0]
+  std::size_t end = 0;             // the position after the last byte held
 
-  const unsigned char* at(std::size_t pos) const { return buffer.data() + (pos - start); }
+  const unsigned char* at(std::size_t pos) const { return data + (pos - start); }
+  // Room for `bytes`, keeping the `kept` bytes at the front.
+  void make_room(std::size_t bytes, std::size_t kept) {
+    if (bytes <= room) return;
+    std::vector<unsigned char> larger(bytes);
+    if (kept > 0) std::memcpy(larger.data(), data, kept);
+    own = std::move(larger);
+    data = own.data();
+    room = own.size();
+  }
 };
 
 inline constexpr std::size_t window_bytes = std::size_t{256} << 10;
@@ -137,10 +148,10 @@ inline constexpr std::size_t last_guess_bytes = std::size_t{64} << 10;
 // Reads bytes [from, to) of the source into `window`, which then holds [from, to) and nothing
 // else; false when the source could not give them all (marked in `loading`).
 inline bool read_window(IndexLoading& loading, Window& window, std::size_t from, std::size_t to) {
-  if (window.buffer.size() < to - from) window.buffer.resize(to - from);
+  window.make_room(to - from, 0);
   window.start = from;
   window.end = from;
-  if (!read_source(loading, reinterpret_cast<char*>(window.buffer.data()), from, to - from)) {
+  if (!read_source(loading, reinterpret_cast<char*>(window.data), from, to - from)) {
     return false;
   }
   window.end = to;
@@ -159,7 +170,7 @@ inline std::size_t start_of(IndexLoading& loading, Segment& segment, std::size_t
   for (const std::size_t bytes : {first_guess_bytes, last_guess_bytes}) {
     const std::size_t to = std::min(loading.size, from + bytes);
     if (!read_window(loading, window, from, to)) break;
-    found = guess_start(window.buffer.data(), 0, to - from);
+    found = guess_start(window.data, 0, to - from);
     if (found != no_start) {
       found = start_code(from + found / 2, found % 2 == 1);
       break;
@@ -200,14 +211,14 @@ struct Reader {
     // What is held from pos on moves to the front, and the rest of the window is filled: up
     // to the end of the reader's own region, and past it only in small pieces.
     const std::size_t kept = window.end - pos;
-    if (kept > 0) std::memmove(window.buffer.data(), window.at(pos), kept);
+    if (kept > 0) std::memmove(window.data, window.at(pos), kept);
     std::size_t to = pos + n + beyond_region_piece;
     if (pos + n <= region_end) to = std::min(pos + std::max(n, window_bytes), region_end);
     to = std::min(to, size);
-    if (window.buffer.size() < to - pos) window.buffer.resize(to - pos);
+    window.make_room(to - pos, kept);
     window.start = pos;
     window.end = pos + kept;
-    if (!read_source(loading, reinterpret_cast<char*>(window.buffer.data() + kept), window.end,
+    if (!read_source(loading, reinterpret_cast<char*>(window.data + kept), window.end,
                      to - window.end)) {
       return false;
     }

@@ -3,22 +3,26 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace chazhao {
 
 // Runs task(0) ... task(count - 1), each on a thread of its own but the first, which runs on
-// the caller; returns when all have ended. Where a thread cannot be started, the caller runs
-// the tasks left itself, one after the other, so a task may never wait for a later one to
-// start. The first exception a task throws is thrown again here, once every thread is joined.
+// the caller; returns when all have ended. Each task's thread first starts the threads of two
+// more, so that all run after about log2(count) thread starts one after the other instead of
+// count (on a virtual machine a thread took a millisecond to start, and the last of eight
+// started long after the first had begun). Where a thread cannot be started, the task that
+// would have started it runs that share itself afterwards, so a task may never wait for
+// another to start. The first exception a task throws is thrown again here, once every
+// thread is joined.
 template <typename Task>
 void fork_join(std::size_t count, Task task) {
   if (count == 0) return;
   std::exception_ptr failure;
   std::mutex failure_lock;
-  const auto run = [&](std::size_t i) {
+  const auto guarded = [&](std::size_t i) {
     try {
       task(i);
     } catch (...) {
@@ -26,17 +30,32 @@ void fork_join(std::size_t count, Task task) {
       if (!failure) failure = std::current_exception();
     }
   };
-  std::vector<std::thread> threads;
-  std::size_t started = 1;
-  try {
-    threads.reserve(count - 1);
-    for (; started < count; ++started) threads.emplace_back(run, started);
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
-  }
-  run(0);
-  for (std::size_t i = started; i < count; ++i) run(i);
-  for (std::thread& thread : threads) thread.join();
+  // Task i and the tasks below it in the tree: 2i + 1 and 2i + 2, and theirs.
+  const auto run_share = [&](const auto& self, std::size_t i) -> void {
+    std::thread children[2];
+    bool started[2] = {false, false};
+    for (int c = 0; c < 2; ++c) {
+      const std::size_t child = 2 * i + 1 + static_cast<std::size_t>(c);
+      if (child >= count) break;
+      try {
+        children[c] = std::thread([&self, child] { self(self, child); });
+        started[c] = true;
+      } catch (const std::system_error&) {
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    guarded(i);
+    for (int c = 0; c < 2; ++c) {
+      const std::size_t child = 2 * i + 1 + static_cast<std::size_t>(c);
+      if (child >= count) break;
+      if (started[c]) {
+        children[c].join();
+      } else {
+        self(self, child);
+      }
+    }
+  };
+  run_share(run_share, 0);
   if (failure) std::rethrow_exception(failure);
 }
 
