@@ -5,20 +5,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <utility>
 
 #include "platform/file_reading.h"
 
 namespace chazhao {
-
-OpenedFile::OpenedFile(OpenedFile&& other) noexcept
-    : handle(std::exchange(other.handle, -1)), size(other.size) {}
-
-OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
-  std::swap(handle, other.handle);
-  std::swap(size, other.size);
-  return *this;
-}
 
 OpenedFile::~OpenedFile() {
   if (handle >= 0) ::close(static_cast<int>(handle));
@@ -47,15 +37,6 @@ std::int64_t read_at(const OpenedFile& file, char* into, std::uint64_t offset, s
     done += static_cast<std::size_t>(got);
   }
   return static_cast<std::int64_t>(done);
-}
-
-ReservedBytes::ReservedBytes(ReservedBytes&& other) noexcept
-    : data(std::exchange(other.data, nullptr)), size(std::exchange(other.size, 0)) {}
-
-ReservedBytes& ReservedBytes::operator=(ReservedBytes&& other) noexcept {
-  std::swap(data, other.data);
-  std::swap(size, other.size);
-  return *this;
 }
 
 ReservedBytes::~ReservedBytes() {

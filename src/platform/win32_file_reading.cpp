@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/file_reading.h"
 #include "platform/win32_wide_text.h"
@@ -15,15 +14,6 @@ HANDLE handle_of(const OpenedFile& file) {
 }
 
 }  // namespace
-
-OpenedFile::OpenedFile(OpenedFile&& other) noexcept
-    : handle(std::exchange(other.handle, -1)), size(other.size) {}
-
-OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
-  std::swap(handle, other.handle);
-  std::swap(size, other.size);
-  return *this;
-}
 
 OpenedFile::~OpenedFile() {
   if (handle != -1) CloseHandle(handle_of(*this));
@@ -65,15 +55,6 @@ std::int64_t read_at(const OpenedFile& file, char* into, std::uint64_t offset, s
     done += got;
   }
   return static_cast<std::int64_t>(done);
-}
-
-ReservedBytes::ReservedBytes(ReservedBytes&& other) noexcept
-    : data(std::exchange(other.data, nullptr)), size(std::exchange(other.size, 0)) {}
-
-ReservedBytes& ReservedBytes::operator=(ReservedBytes&& other) noexcept {
-  std::swap(data, other.data);
-  std::swap(size, other.size);
-  return *this;
 }
 
 ReservedBytes::~ReservedBytes() {
