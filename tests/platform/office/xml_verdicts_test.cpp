@@ -1,8 +1,11 @@
-// The tree parser accepts much that expat refuses. Malformed parts, and well-formed ones
-// that office programs seldom write, must read the same whichever way they are parsed.
+// Every part is read by one parser, fed a small part whole and a large one in chunks.
+// Malformed parts, and well-formed ones that office programs seldom write, must read the same
+// whichever way they are fed, and whatever the size of the part.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "office_files.h"
@@ -16,20 +19,21 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::vector<std::string> texts;
-  bool from_tree = false;
+  bool whole = false;  // some part was fed in one call
   bool operator==(const Outcome& other) const { return ok == other.ok && texts == other.texts; }
 };
 
-// Reads with the given tree cap on this thread: the program's, or 0 to stream every part.
+// Reads with the given cap of parts fed whole on this thread: the program's, or 0 to feed
+// every part in chunks.
 template <typename Read>
 Outcome read_with_cap(std::size_t cap, Read read) {
-  std::size_t& thread_cap = xml_tree_part_cap_on_this_thread();
+  std::size_t& thread_cap = xml_whole_part_cap_on_this_thread();
   const std::size_t saved = thread_cap;
   thread_cap = cap;
-  const std::size_t before = xml_part_counts().from_tree;
+  const std::size_t before = xml_part_counts().whole;
   Outcome outcome;
   outcome.ok = read(outcome.texts);
-  outcome.from_tree = xml_part_counts().from_tree > before;
+  outcome.whole = xml_part_counts().whole > before;
   thread_cap = saved;
   return outcome;
 }
@@ -41,10 +45,8 @@ Outcome read_document(const std::string& xml, std::size_t cap) {
   });
 }
 
-Outcome read_sheet(const std::string& data, std::size_t cap) {
-  WorkbookSpec shape;
-  shape.sheets = {{"S", "worksheets/sheet1.xml", data}};
-  const std::string bytes = xlsx_of(shape);
+Outcome read_workbook(const Parts& parts, std::size_t cap) {
+  const std::string bytes = zip_of(parts);
   return read_with_cap(cap, [&](std::vector<std::string>& texts) {
     return read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
       texts.push_back(cell.address() + " " + std::string(cell.text));
@@ -52,12 +54,18 @@ Outcome read_sheet(const std::string& data, std::size_t cap) {
   });
 }
 
-enum class Verdict { refused, read, read_from_tree };
+Outcome read_sheet(const std::string& data, std::size_t cap) {
+  WorkbookSpec shape;
+  shape.sheets = {{"S", "worksheets/sheet1.xml", data}};
+  return read_workbook(xlsx_parts(shape), cap);
+}
+
+enum class Verdict { refused, read };
 
 struct Case {
   const char* what;
   std::string xml;
-  Verdict verdict;  // expat's, and whether the tree must have read it
+  Verdict verdict;
 };
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -84,12 +92,11 @@ void expect_same_on_both_paths(const std::vector<Case>& cases,
                                Outcome (*read)(const std::string&, std::size_t)) {
   for (const Case& c : cases) {
     const Outcome streamed = read(c.xml, 0);
-    const Outcome tree = read(c.xml, xml_tree_part_cap_bytes);
+    const Outcome whole = read(c.xml, xml_whole_part_cap_bytes);
     EXPECT_EQ(streamed.ok, c.verdict != Verdict::refused) << c.what;
-    EXPECT_EQ(tree, streamed) << c.what;
-    if (c.verdict == Verdict::read_from_tree) {
-      EXPECT_TRUE(tree.from_tree) << c.what;
-    }
+    EXPECT_EQ(whole, streamed) << c.what;
+    EXPECT_TRUE(whole.whole) << c.what;
+    EXPECT_FALSE(streamed.whole) << c.what;
   }
 }
 
@@ -177,45 +184,43 @@ TEST(XmlVerdicts, MalformedDocumentsAreRefusedOnBothPaths) {
 TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"references of characters", in_text("&#x6587;&#20214; &#x1F600; &lt;&gt;&amp;&quot;&apos;"),
-       Verdict::read_from_tree},
-      {"white space alone is text", in_text("  "), Verdict::read_from_tree},
+       Verdict::read},
+      {"white space alone is text", in_text("  "), Verdict::read},
       {"text and runs mixed in a text element", in_text("a<w:tab/>b <x:y xmlns:x=\"urn:x\"/> c"),
-       Verdict::read_from_tree},
-      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read_from_tree},
-      {"no XML declaration", root_start + body + root_end, Verdict::read_from_tree},
+       Verdict::read},
+      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read},
+      {"no XML declaration", root_start + body + root_end, Verdict::read},
       {"declaration in single quotes, lower case",
-       "<?xml version='1.0' encoding='utf-8'?>" + root_start + body + root_end,
-       Verdict::read_from_tree},
+       "<?xml version='1.0' encoding='utf-8'?>" + root_start + body + root_end, Verdict::read},
       {"default namespace",
        "<document xmlns=\"" + std::string(word_uri) +
            "\"><body><p><r><t>plain</t></r></p></body></document>",
-       Verdict::read_from_tree},
+       Verdict::read},
       {"a prefix bound anew inside",
        in_paragraph(
            "<w:r><w:t>kept</w:t></w:r><w:r xmlns:w=\"urn:other\"><w:t>foreign</w:t></w:r>"),
-       Verdict::read_from_tree},
+       Verdict::read},
       {"the default namespace undeclared",
        in_paragraph("<w:r><w:t>a</w:t></w:r><x xmlns=\"\"><w:r><w:t>b</w:t></w:r></x>"),
-       Verdict::read_from_tree},
+       Verdict::read},
       {"a namespace whose URI begins with the vocabulary's",
        in_paragraph("<w:r><w:t>a</w:t></w:r><w:r xmlns:x=\"" + std::string(word_uri) +
                     "x\"><x:t>b</x:t></w:r><w:r><w:t>c</w:t></w:r>"),
-       Verdict::read_from_tree},
+       Verdict::read},
       {"the xml prefix", in_paragraph("<w:r><w:t xml:space=\"preserve\"> x </w:t></w:r>"),
-       Verdict::read_from_tree},
-      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"),
-       Verdict::read_from_tree},
-      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read_from_tree},
+       Verdict::read},
+      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"), Verdict::read},
+      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read},
       {"white space after the root", declaration + root_start + body + root_end + "\n\n",
-       Verdict::read_from_tree},
+       Verdict::read},
       {"comment", in_paragraph("<w:r><w:t>a</w:t></w:r><!-- note --><w:r><w:t>b</w:t></w:r>"),
-       Verdict::read_from_tree},
+       Verdict::read},
       {"comments amid text, empty and holding markup",
-       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read_from_tree},
+       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read},
       {"attributes in single quotes, with '>' and spaces around '='",
-       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read_from_tree},
+       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read},
       {"names with digits, dots and hyphens",
-       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read_from_tree},
+       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read},
       {"deep nesting",
        in_paragraph("<w:r>" + repeated("<a>", 5000) + repeated("</a>", 5000) +
                     "<w:t>deep</w:t></w:r>"),
@@ -234,21 +239,21 @@ TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
   expect_same_on_both_paths(cases, read_document);
 }
 
-// Sheets read attributes: their values are decoded as expat decodes them.
+// Sheets read attributes: their values are decoded the same whichever way the part is fed.
 TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"plain cells", "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read},
       {"a reference in an address", "<row r=\"1\"><c r=\"&#67;1\"><v>7</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read},
       {"a tab in a type is a space", "<row r=\"1\"><c r=\"A1\" t=\"b\t\"><v>1</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read},
       {"a line feed in a row number is a space, which no number holds",
        "<row r=\"1\n\"><c><v>1</v></c></row>", Verdict::refused},
       {"a referenced tab stays a tab", "<row r=\"1\"><c r=\"A1\" t=\"b&#9;\"><v>1</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read},
       {"a number with a reference", "<row r=\"1\"><c r=\"A1\"><v>&#49;.5</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read},
       {"a cell that is damaged", "<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", Verdict::refused},
       {"duplicate attribute", "<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>",
        Verdict::refused},
@@ -259,6 +264,66 @@ TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
        Verdict::refused},
   };
   expect_same_on_both_paths(cases, read_sheet);
+}
+
+// A declaration's standalone value is refused unless it is "yes" or "no", as written: a part
+// that declares it otherwise gets the same verdict, small or past the size read whole, in a
+// document, a sheet and the shared strings.
+TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
+  const std::string padding(xml_whole_part_cap_bytes + (512u << 10), ' ');
+  const auto declared = [](std::string_view standalone) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"" + std::string(standalone) +
+           "\"?>\n";
+  };
+  const auto document = [&](std::string_view standalone, const std::string& pad) {
+    return read_document(declared(standalone) + root_start + "<w:body>" + pad +
+                             "<w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>" + root_end,
+                         xml_whole_part_cap_bytes);
+  };
+  WorkbookSpec shape;
+  shape.sheets = {{"S", "worksheets/sheet1.xml",
+                   "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2</v></c></row>"}};
+  shape.shared_strings = "<si><t>shared</t></si>";
+  const Parts workbook = xlsx_parts(shape);
+  const std::string default_head = declared("yes");
+  // The workbook with one part declared anew, and padded inside its root.
+  const auto workbook_with = [&](const std::string& part, const std::string& root,
+                                 std::string_view standalone, const std::string& pad) {
+    std::string xml = part_text(workbook, part);
+    EXPECT_TRUE(xml.starts_with(default_head)) << part;
+    xml.replace(0, default_head.size(), declared(standalone));
+    const auto inside = xml.find('>', xml.find("<" + root)) + 1;
+    xml.insert(inside, pad);
+    return read_workbook(with_part(workbook, part, xml), xml_whole_part_cap_bytes);
+  };
+  // A sheet and the shared strings, each by its part and its root.
+  const std::vector<std::pair<std::string, std::string>> workbook_parts = {
+      {"xl/worksheets/sheet1.xml", "sheetData"}, {"xl/sharedStrings.xml", "sst"}};
+  const std::vector<std::string> word_texts = {"x"};
+  const std::vector<std::string> cell_texts = {"A1 shared", "B1 2"};
+  struct Case {
+    std::string_view standalone;
+    bool ok;
+  };
+  for (const Case c : {Case{"yes", true}, Case{"no", true}, Case{"YES", false}, Case{"No", false},
+                       Case{"", false}}) {
+    const Outcome small_document = document(c.standalone, "");
+    EXPECT_EQ(small_document.ok, c.ok) << c.standalone;
+    if (c.ok) {
+      EXPECT_EQ(small_document.texts, word_texts) << c.standalone;
+    }
+    EXPECT_EQ(document(c.standalone, padding), small_document) << c.standalone;
+
+    for (const auto& [part, root] : workbook_parts) {
+      const Outcome small = workbook_with(part, root, c.standalone, "");
+      EXPECT_EQ(small.ok, c.ok) << part << " " << c.standalone;
+      if (c.ok) {
+        EXPECT_EQ(small.texts, cell_texts) << part << " " << c.standalone;
+      }
+      EXPECT_EQ(workbook_with(part, root, c.standalone, padding), small)
+          << part << " " << c.standalone;
+    }
+  }
 }
 
 }  // namespace
