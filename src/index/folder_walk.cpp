@@ -9,11 +9,11 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/cores.h"
 #include "platform/folder_listing.h"
+#include "platform/fork_join.h"
 
 namespace chazhao {
 
@@ -52,7 +52,7 @@ struct SharedWalk {
   std::mutex lock;
   std::condition_variable task_given;
   std::vector<SubtreeTask> tasks;
-  std::size_t walkers = 1;  // the calling thread, and the helpers started so far
+  std::size_t walkers = 1;  // the calling thread, and the helpers that have begun
   std::size_t waiting = 0;
   bool finished = false;
 
@@ -99,15 +99,6 @@ struct SharedWalk {
   void add_walker() {
     const std::lock_guard guard(lock);
     ++walkers;
-  }
-
-  // A helper that could not be started.
-  void remove_walker() {
-    {
-      const std::lock_guard guard(lock);
-      --walkers;
-    }
-    task_given.notify_all();
   }
 };
 
@@ -355,70 +346,7 @@ void run_walker(SharedWalk& shared, PackedRecords& out, bool skip_pseudo, std::s
   }
 }
 
-#ifndef _WIN32
-// Room for the walker's frames, and for the thread's own storage, which the C library takes
-// from the same block (the folder listing's buffer of 256 KiB among it).
-constexpr std::size_t walk_stack_bytes = std::size_t{1} << 20;
-
-void* run_work(void* work) {
-  const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(work));
-  (*owned)();
-  return nullptr;
-}
-#endif
-
 }  // namespace
-
-#ifdef _WIN32
-
-// The default stack of a Windows thread is 1 MiB of address space, and no limit binds it.
-WalkThread::WalkThread(std::function<void()> work) : thread_(std::move(work)) {}
-WalkThread::WalkThread(WalkThread&& other) noexcept = default;
-WalkThread::~WalkThread() {
-  if (thread_.joinable()) thread_.join();
-}
-bool WalkThread::joinable() const {
-  return thread_.joinable();
-}
-void WalkThread::join() {
-  thread_.join();
-}
-
-#else
-
-WalkThread::WalkThread(std::function<void()> work) {
-  auto owned = std::make_unique<std::function<void()>>(std::move(work));
-  pthread_attr_t attributes;
-  int error = ::pthread_attr_init(&attributes);
-  if (error == 0) {
-    error = ::pthread_attr_setstacksize(&attributes, walk_stack_bytes);
-    if (error == 0) error = ::pthread_create(&thread_, &attributes, run_work, owned.get());
-    ::pthread_attr_destroy(&attributes);
-  }
-  if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
-  owned.release();  // the thread's now
-  started_ = true;
-}
-
-WalkThread::WalkThread(WalkThread&& other) noexcept
-    : thread_(other.thread_), started_(other.started_) {
-  other.started_ = false;
-}
-
-WalkThread::~WalkThread() {
-  if (started_) join();
-}
-
-bool WalkThread::joinable() const {
-  return started_;
-}
-
-void WalkThread::join() {
-  ::pthread_join(thread_, nullptr);
-  started_ = false;
-}
-
-#endif
 
 WalkPlan walk_plan(std::size_t drives) {
   const std::size_t cores = usable_cores();
@@ -446,24 +374,15 @@ bool walk_folder_tree(const std::filesystem::path& folder, std::string_view driv
       return true;
     }
     shared.tasks.push_back({std::move(*root), std::string(drive_root), {}});
-    // Joined however the walk ends.
-    std::vector<WalkThread> helpers;
-    helpers.reserve(walkers - 1);
-    for (std::size_t i = 1; i < walkers; ++i) {
-      shared.add_walker();
-      try {
-        helpers.emplace_back([&shared, &records = found[i], skip_pseudo_file_systems, &plan] {
-          run_walker(shared, records, skip_pseudo_file_systems, plan.open_folders_per_walker);
-        });
-      } catch (const std::system_error&) {
-        shared.remove_walker();  // the others walk its share
-        break;
-      } catch (const std::bad_alloc&) {
-        shared.remove_walker();
-        break;
-      }
-    }
-    run_walker(shared, found[0], skip_pseudo_file_systems, plan.open_folders_per_walker);
+    // A helper counts as a walker from when it runs: one that starts late, or runs after
+    // the others on the thread that could not start it, finds the tree done.
+    fork_join(
+        walkers,
+        [&](std::size_t i) {
+          if (i > 0) shared.add_walker();
+          run_walker(shared, found[i], skip_pseudo_file_systems, plan.open_folders_per_walker);
+        },
+        walk_stack_bytes);
   } catch (const std::bad_alloc&) {
     shared.out_of_memory = true;
   }

@@ -3,13 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <string_view>
-#ifdef _WIN32
-#include <thread>
-#else
-#include <pthread.h>
-#endif
 
 #include "index/packed_records.h"
 
@@ -25,34 +19,14 @@ struct WalkPlan {
 // The plan for each of `drives` drives walked at the same time on this machine.
 WalkPlan walk_plan(std::size_t drives);
 
-// A thread of a walk, with a stack sized for a walker (which keeps its path, its folders and
-// its records on the heap) rather than the system's default for any thread: 8 MiB on Linux,
-// all of it address space. Under a limit on the address space (ulimit -v) a thread per core
-// with such stacks took the room the records needed, and a limit just large enough to start
-// one more walker ended the walk where a smaller one let it finish.
-class WalkThread {
- public:
-  WalkThread() = default;
-  // Runs `work`, which must not throw, on a thread of its own. Throws std::system_error when
-  // no thread can be started, std::bad_alloc when memory ran out.
-  explicit WalkThread(std::function<void()> work);
-  WalkThread(WalkThread&& other) noexcept;
-  WalkThread& operator=(WalkThread&&) = delete;
-  WalkThread(const WalkThread&) = delete;
-  WalkThread& operator=(const WalkThread&) = delete;
-  ~WalkThread();  // joins
-
-  bool joinable() const;
-  void join();
-
- private:
-#ifdef _WIN32
-  std::thread thread_;
-#else
-  pthread_t thread_{};
-  bool started_ = false;
-#endif
-};
+// The stack of a walk's thread: sized for a walker (which keeps its path, its folders and its
+// records on the heap), with room for the thread's own storage, which the C library takes
+// from the same block (the folder listing's buffer of 256 KiB among it), rather than the
+// system's default for any thread: 8 MiB on Linux, all of it address space. Under a limit on
+// the address space (ulimit -v) a thread per core with such stacks took the room the records
+// needed, and a limit just large enough to start one more walker ended the walk where a
+// smaller one let it finish.
+constexpr std::size_t walk_stack_bytes = std::size_t{1} << 20;
 
 // The walk of a real folder standing for `drive_root` (C:/): top-down from the root, one record
 // per folder visited. Folders that cannot be opened or listed are left out with everything

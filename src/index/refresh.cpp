@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "index/commands.h"
 #include "index/drive_walk.h"
@@ -8,6 +7,7 @@
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "platform/path_text.h"
+#include "platform/thread_start.h"
 
 namespace chazhao {
 
@@ -17,47 +17,40 @@ namespace {
 // of its own. A drive whose thread cannot be started is walked on the calling thread when its
 // turn to be waited for comes. A worker that runs out of memory stops every walk.
 struct DriveWorkers {
+  const std::vector<std::string>& drives;
   std::vector<PackedRecords> found;
-  std::vector<WalkThread> threads;
+  std::vector<JoinedThread> threads;
   std::atomic<bool> stop{false};
   std::atomic<bool> out_of_memory{false};
   WalkPlan plan;
 
   explicit DriveWorkers(const std::vector<std::string>& drives)
-      : found(drives.size()), plan(walk_plan(drives.size())) {
+      : drives(drives), found(drives.size()), plan(walk_plan(drives.size())) {
     threads.reserve(drives.size());
     for (std::size_t i = 0; i < drives.size(); ++i) {
-      try {
-        threads.emplace_back([this, i, root = drives[i]] { walk(i, root); });
-      } catch (const std::system_error&) {
-        threads.emplace_back();
-      } catch (const std::bad_alloc&) {
-        threads.emplace_back();
-      }
+      threads.push_back(start_thread([this, i] { walk(i); }, walk_stack_bytes));
     }
   }
   DriveWorkers(const DriveWorkers&) = delete;
   DriveWorkers& operator=(const DriveWorkers&) = delete;
   ~DriveWorkers() {
     stop = true;
-    for (auto& thread : threads) {
-      if (thread.joinable()) thread.join();
-    }
+    threads.clear();  // joins
   }
 
-  void walk(std::size_t i, std::string_view root) {
-    if (!findall(root, found[i], stop, plan)) {
+  void walk(std::size_t i) {
+    if (!findall(drives[i], found[i], stop, plan)) {
       out_of_memory = true;
       stop = true;
     }
   }
 
   // False when memory ran out in this walk or another.
-  bool wait_for(std::size_t i, const std::string& root) {
-    if (threads[i].joinable()) {
+  bool wait_for(std::size_t i) {
+    if (threads[i].started()) {
       threads[i].join();
     } else {
-      walk(i, root);
+      walk(i);
     }
     return !out_of_memory;
   }
@@ -97,7 +90,7 @@ Outcome program1(AppState& state, Ui& ui) {
       // The window was closed: the workers stop early and the former index stays.
       if (!ui.process_events()) return Outcome::window_closed;
       // Out of memory: the other workers stop and let go of what they found.
-      fitted = workers.wait_for(i, drives[i]);
+      fitted = workers.wait_for(i);
     }
     if (fitted) directories = workers.take_all();
   }

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
+
+#include "platform/thread_start.h"
 
 namespace chazhao {
 
@@ -16,9 +15,9 @@ namespace chazhao {
 // started long after the first had begun). Where a thread cannot be started, the task that
 // would have started it runs that share itself afterwards, so a task may never wait for
 // another to start. The first exception a task throws is thrown again here, once every
-// thread is joined.
+// thread is joined. The threads get stacks of `stack_bytes` (0: the system's default).
 template <typename Task>
-void fork_join(std::size_t count, Task task) {
+void fork_join(std::size_t count, Task task, std::size_t stack_bytes = 0) {
   if (count == 0) return;
   std::exception_ptr failure;
   std::mutex failure_lock;
@@ -32,23 +31,17 @@ void fork_join(std::size_t count, Task task) {
   };
   // Task i and the tasks below it in the tree: 2i + 1 and 2i + 2, and theirs.
   const auto run_share = [&](const auto& self, std::size_t i) -> void {
-    std::thread children[2];
-    bool started[2] = {false, false};
+    JoinedThread children[2];
     for (int c = 0; c < 2; ++c) {
       const std::size_t child = 2 * i + 1 + static_cast<std::size_t>(c);
       if (child >= count) break;
-      try {
-        children[c] = std::thread([&self, child] { self(self, child); });
-        started[c] = true;
-      } catch (const std::system_error&) {
-      } catch (const std::bad_alloc&) {
-      }
+      children[c] = start_thread([&self, child] { self(self, child); }, stack_bytes);
     }
     guarded(i);
     for (int c = 0; c < 2; ++c) {
       const std::size_t child = 2 * i + 1 + static_cast<std::size_t>(c);
       if (child >= count) break;
-      if (started[c]) {
+      if (children[c].started()) {
         children[c].join();
       } else {
         self(self, child);

@@ -8,12 +8,11 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/cores.h"
+#include "platform/thread_start.h"
 
 namespace chazhao {
 
@@ -36,18 +35,15 @@ class ReadAhead {
         worker_end_(std::move(worker_end)),
         slots_(std::max<std::size_t>(window, 1)) {
     workers = std::min(workers, count);
-    try {
-      for (std::size_t i = 0; i < workers; ++i) {
-        threads_.emplace_back([this] {
-          work();
-          if (worker_end_) worker_end_();
-        });
-      }
-    } catch (const std::system_error&) {
+    threads_.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) {
+      JoinedThread thread = start_thread([this] {
+        work();
+        if (worker_end_) worker_end_();
+      });
       // Fewer threads than asked for: those started carry the scan.
-    } catch (...) {
-      stop();  // those started wait for a stop that no destructor would send
-      throw;
+      if (!thread.started()) break;
+      threads_.push_back(std::move(thread));
     }
   }
 
@@ -127,7 +123,7 @@ class ReadAhead {
   std::size_t claimed_ = 0;        // files handed to a worker
   std::size_t taken_ = 0;          // results taken, in order
   std::stop_source stop_;
-  std::vector<std::jthread> threads_;  // last: stopped and joined before the rest goes
+  std::vector<JoinedThread> threads_;  // last: stopped and joined before the rest goes
 };
 
 // The workers of a content scan: one per core, as the walk has.
