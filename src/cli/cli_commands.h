@@ -16,8 +16,8 @@ struct CliCommand {
   std::string_view name;
   std::string_view summary;
   Outcome (*run)(AppState&, Ui&);
-  bool takes_query = false;               // --query TEXT, else the query box's prompt text
-  bool takes_format = false;              // --format TEXT, else the format box's prompt text
+  bool takes_query = false;               // --query TEXT, else an empty query box
+  bool takes_format = false;              // --format TEXT, else an empty format box
   bool takes_category = false;            // positional CATEGORY
   bool reads_results_from_stdin = false;  // the results area's text comes from standard input
   // What it means when the command fails without a dialog: the window keeps that silence,

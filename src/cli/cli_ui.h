@@ -10,8 +10,9 @@ namespace chazhao {
 // What the command line put into the "window" before a command runs.
 struct CliInput {
   std::vector<std::string> drives;  // ticked drive roots, in letter order
-  std::string query = "输入查找内容";
-  std::string format = "输入查找格式";
+  // Left out on the command line, the boxes are empty (the window starts them with prompts).
+  std::string query;
+  std::string format;
   std::string category;
   std::string results;  // the results area's text before the command (from standard input)
   // --null: each result path ends with a NUL instead of a line break (for xargs -0).

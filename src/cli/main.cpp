@@ -11,6 +11,7 @@
 
 #include "chazhao_version.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_help.h"
 #include "cli/cli_ui.h"
 #include "index/startup_report.h"
 #include "platform/allocator.h"
@@ -26,32 +27,43 @@ constexpr int exit_bad_usage = 2;
 
 constexpr const char* out_of_memory = "chazhao-cli: out of memory";
 
-constexpr const char* description =
-    "文件查找 from the command line: runs the same commands as the window's buttons.\n"
-    "The results area goes to standard output; each dialog goes to standard error as one\n"
-    "line \"[x,y] text\". A search first reads the index files of the working directory\n"
-    "silently, as the window does at start-up, to know the covered drives.\n"
-    "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message\n"
-    "(or could not write the index, or ran out of memory: one line on standard error says\n"
-    "which), 2 for bad usage. To a terminal, control characters are shown escaped.";
+// An omitted --query or --format is the empty text, as in a box the user cleared: a shell
+// user who leaves out a filter means none (the window's boxes start with prompts instead).
+constexpr const char* query_help = "The query text (default: empty, which every name holds).";
+constexpr const char* format_help = "The format text (default: empty).";
 
-std::string footer() {
-  return "Drives: the links c:, d:, ... in $XDG_CONFIG_HOME/chazhao/drives/ (default\n"
-         "~/.config/chazhao/drives/) name the folders that stand for the drives; without that\n"
-         "folder C: is / and there is no other drive.\n" +
-         category_help() +
-         ".\nSee chazhao-cli COMMAND --help for the options of each command.\n"
-         "Examples:\n"
-         "  chazhao-cli --drive C: refresh\n"
-         "  chazhao-cli --drive C: find pictures --query cat\n"
-         "  chazhao-cli --drive C: format --format .pdf\n"
-         "  chazhao-cli --drive C: find files --query a | chazhao-cli within --query ab";
+// What CLI11 found wrong, said as the other usage errors are, with the option it concerns.
+std::string parse_error_problem(const CLI::ParseError& error) {
+  const std::string what = error.what();
+  const std::string option = what.substr(0, what.find(':'));
+  if (error.get_name() == "ArgumentMismatch") {
+    // "--query: 1 required TEXT missing": a value-taking option ended the command line.
+    if (what.ends_with(" missing")) return "option " + option + " needs a value";
+    // "--query: At Most 1 required but received 2"
+    if (what.find("At Most") != std::string::npos) return "option " + option + " given twice";
+  }
+  // "Could not convert: --null = abc": a value for a flag.
+  constexpr std::string_view not_converted = "Could not convert: ";
+  if (error.get_name() == "ConversionError" && what.starts_with(not_converted)) {
+    const std::string given = what.substr(not_converted.size());
+    const std::size_t equals = given.find(" = ");
+    if (equals != std::string::npos) {
+      return "option " + given.substr(0, equals) + " takes no value " +
+             quoted_word(given.substr(equals + 3));
+    }
+  }
+  return what;
 }
 
-int bad_usage(const CLI::App& app, const std::string& message) {
-  // The whole program's help, not that of the subcommand already chosen.
-  std::cerr << "error: " << message << "\n\n"
-            << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+// The word of the command line nobody took: an option no one knows, or a word where a
+// command or argument should be.
+std::string unexpected_problem(const std::string& word, bool has_command) {
+  if (word.starts_with("-")) return "unknown option " + quoted_word(word);
+  return (has_command ? "unexpected argument " : "unknown command ") + quoted_word(word);
+}
+
+int bad_usage(std::string_view problem, std::string_view command = {}) {
+  std::cerr << usage_error_line(problem, command) << std::endl;
   return exit_bad_usage;
 }
 
@@ -64,24 +76,27 @@ std::string read_standard_input() {
 int main(int argc, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
   chazhao::read_time_zone_once();
-  CLI::App app{description, "chazhao-cli"};
+  CLI::App app{help_description, "chazhao-cli"};
+  // Exactly one command; a missing or unknown one, and any word nobody takes, is told as a
+  // usage error of our own that names it.
   app.require_subcommand(1, 1);
+  app.allow_extras();
   app.fallthrough();
-  app.failure_message(CLI::FailureMessage::help);
-  app.footer(footer());
   app.set_version_flag("--version", std::string("chazhao-cli ") + CHAZHAO_VERSION,
                        "Print the version and exit");
 
   std::vector<std::string> drive_args;
+  // One drive each: a word after it is the command or a mistake, never a second drive.
   app.add_option("-d,--drive", drive_args,
-                 "A ticked drive (C:, C:/ or c; any case). Repeat for more drives.");
+                 "A ticked drive (C:, C:/ or c; any case). Repeat for more drives.")
+      ->allow_extra_args(false);
   // --query and --format may stand before the command or after it.
   std::optional<std::string> query;
   std::optional<std::string> format;
   std::optional<std::string> query_before;
   std::optional<std::string> format_before;
-  app.add_option("-q,--query", query_before, "The query text (default: 输入查找内容).");
-  app.add_option("-f,--format", format_before, "The format text (default: 输入查找格式).");
+  app.add_option("-q,--query", query_before, query_help);
+  app.add_option("-f,--format", format_before, format_help);
   bool null_separated = false;
   app.add_flag("-0,--null", null_separated,
                "End each result path with a NUL instead of a line break (for xargs -0).");
@@ -96,10 +111,10 @@ int main(int argc, char** argv) {
       sub->add_option("CATEGORY", category, category_help());
     }
     if (command.takes_query) {
-      sub->add_option("-q,--query", query, "The query text (default: 输入查找内容).");
+      sub->add_option("-q,--query", query, query_help);
     }
     if (command.takes_format) {
-      sub->add_option("-f,--format", format, "The format text (default: 输入查找格式).");
+      sub->add_option("-f,--format", format, format_help);
     }
     if (command.takes_show_unlisted) {
       sub->add_flag("--show-unlisted", show_unlisted,
@@ -108,7 +123,28 @@ int main(int argc, char** argv) {
     }
     subcommands.emplace_back(sub, &command);
   }
+  // Set after the commands are added, so that their help does not repeat it.
+  app.footer(help_footer());
 
+  const CliCommand* chosen = nullptr;
+  CLI::App* chosen_app = &app;
+  const auto find_chosen = [&] {
+    for (const auto& [sub, command] : subcommands) {
+      if (sub->parsed()) {
+        chosen = command;
+        chosen_app = sub;
+      }
+    }
+  };
+  // The first word nobody took is the one to name: those after it may only follow from it.
+  const auto first_unexpected = [&]() -> std::optional<std::string> {
+    for (const CLI::App* unparsed : {chosen_app, &app}) {
+      for (const std::string& word : unparsed->remaining()) {
+        if (word != "--") return unexpected_problem(word, chosen != nullptr);
+      }
+    }
+    return std::nullopt;
+  };
   try {
     // CLI11 takes the arguments after the program's name, last first.
     std::vector<std::string> arguments = command_line_arguments(argc, argv);
@@ -116,15 +152,18 @@ int main(int argc, char** argv) {
     std::reverse(arguments.begin(), arguments.end());
     app.parse(arguments);
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? 0 : exit_bad_usage;
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    find_chosen();
+    const std::string_view name = chosen != nullptr ? chosen->name : std::string_view();
+    if (error.get_name() == "RequiredError") {
+      // No command (the only requirement): a word in its place is named.
+      return bad_usage(first_unexpected().value_or("no command given"));
+    }
+    return bad_usage(parse_error_problem(error), name);
   }
-
-  const CliCommand* chosen = nullptr;
-  for (const auto& [sub, command] : subcommands) {
-    if (sub->parsed()) chosen = command;
-  }
-  if (chosen == nullptr) return bad_usage(app, "no command given");
+  find_chosen();
+  const std::string_view name = chosen->name;
+  if (const auto problem = first_unexpected()) return bad_usage(*problem, name);
 
   AppState state;
   state.drives = probe_drives();
@@ -133,9 +172,9 @@ int main(int argc, char** argv) {
   CliInput input;
   for (const auto& given : drive_args) {
     const auto root = drive_root_of(given);
-    if (!root) return bad_usage(app, "not a drive: " + given);
+    if (!root) return bad_usage("not a drive: " + quoted_word(given));
     if (std::find(state.drives.begin(), state.drives.end(), *root) == state.drives.end()) {
-      return bad_usage(app, "drive not present: " + given);
+      return bad_usage("drive not present: " + quoted_word(given));
     }
     input.drives.push_back(*root);
   }
@@ -144,13 +183,15 @@ int main(int argc, char** argv) {
   input.drives.erase(std::unique(input.drives.begin(), input.drives.end()), input.drives.end());
   if (chosen->takes_category && category) {
     const auto value = category_value(*category);
-    if (!value) return bad_usage(app, "unknown category: " + *category);
+    if (!value) return bad_usage("unknown category " + quoted_word(*category), name);
     input.category = *value;
   }
   if (!query) query = query_before;
   if (!format) format = format_before;
-  if ((query && !chosen->takes_query) || (format && !chosen->takes_format)) {
-    return bad_usage(app, std::string(chosen->name) + " takes no such option");
+  if (query && !chosen->takes_query)
+    return bad_usage(std::string(name) + " takes no --query", name);
+  if (format && !chosen->takes_format) {
+    return bad_usage(std::string(name) + " takes no --format", name);
   }
   input.null_separated = null_separated;
   if (query) input.query = *query;

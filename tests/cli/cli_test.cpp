@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 
+#include "cli/cli_scene.h"
 #include "index/index_file.h"
 #include "platform/office/office_files.h"
 #include "support/address_limit.h"
@@ -22,134 +23,12 @@ namespace chazhao {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DriveMap;
+using testing::CliLimits;
+using testing::CliRun;
+using testing::CliScene;
+using testing::file_text;
+using testing::line_count;
 using testing::ScratchFolder;
-
-const std::string cli_program = CHAZHAO_BINARY_DIR "/src/cli/chazhao-cli";
-
-struct CliRun {
-  int status = -1;  // -1 when the program did not exit on its own (a signal ended it)
-  std::string out;
-  std::string err;
-};
-
-// What the child is given besides its arguments.
-struct CliLimits {
-  rlim_t address_space_bytes = RLIM_INFINITY;
-  // A write that would grow a file beyond this fails, as on a full disk.
-  rlim_t file_size_bytes = RLIM_INFINITY;
-  // Run as nobody when started as root, so that permissions bind (status 126 when it cannot).
-  bool drop_root = false;
-};
-
-void apply_limits(const CliLimits& limits) {
-  if (limits.address_space_bytes != RLIM_INFINITY) {
-    const rlimit memory{limits.address_space_bytes, limits.address_space_bytes};
-    if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
-  }
-  if (limits.file_size_bytes != RLIM_INFINITY) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit size{limits.file_size_bytes, limits.file_size_bytes};
-    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
-  }
-  if (limits.drop_root && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-    ::_exit(126);
-  }
-}
-
-std::vector<char*> argv_of(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(cli_program.c_str())};
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  return argv;
-}
-
-int exit_status_of(pid_t child) {
-  int status = 0;
-  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
-  return -1;
-}
-
-std::size_t line_count(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A working directory and a drive C: with a small tree, and the companion run inside them.
-struct CliScene {
-  DriveMap map;
-  ScratchFolder trees;
-  ScratchFolder work;
-  ScratchFolder streams;
-
-  CliScene() {
-    trees.file("c/cat.jpg");
-    trees.file("c/notes/Cat.txt");
-    trees.file("c/notes/dog.png");
-    map.add('c', trees.path / "c");
-  }
-
-  CliRun run(const std::vector<std::string>& args, const std::string& input = "",
-             const CliLimits& limits = {}) const {
-    const auto in = streams.file("in", input);
-    const auto out = streams.path / "out";
-    const auto err = streams.path / "err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      // The child inherits XDG_CONFIG_HOME from the drive map.
-      if (::chdir(work.path.c_str()) != 0) ::_exit(127);
-      ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
-      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-      apply_limits(limits);
-      ::execv(cli_program.c_str(), argv_of(args).data());
-      ::_exit(127);
-    }
-    CliRun result;
-    result.status = exit_status_of(child);
-    result.out = file_text(out);
-    result.err = file_text(err);
-    return result;
-  }
-
-  // Runs with standard output and standard error on one terminal (a pseudo-terminal that
-  // passes bytes as they are); returns what the terminal received.
-  CliRun run_on_terminal(const std::vector<std::string>& args, const std::string& input) const {
-    const auto in = streams.file("in", input);
-    int controller = -1;
-    int terminal = -1;
-    CliRun result;
-    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return result;
-    termios raw{};
-    ::tcgetattr(terminal, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(terminal, TCSANOW, &raw);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::chdir(work.path.c_str()) != 0) ::_exit(127);
-      ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
-      ::dup2(terminal, STDOUT_FILENO);
-      ::dup2(terminal, STDERR_FILENO);
-      ::close(controller);
-      ::execv(cli_program.c_str(), argv_of(args).data());
-      ::_exit(127);
-    }
-    ::close(terminal);
-    char buffer[4096];
-    ssize_t got = 0;
-    // Ends with EIO once the child has closed its side.
-    while ((got = ::read(controller, buffer, sizeof buffer)) > 0) {
-      result.out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(controller);
-    result.status = exit_status_of(child);
-    return result;
-  }
-};
 
 TEST(Cli, RefreshWritesTheNoticeToOutputAndTheDialogToErrors) {
   const CliScene scene;
@@ -415,6 +294,35 @@ TEST(Cli, SearchesListResultLinesAndWithinFiltersStandardInput) {
   EXPECT_EQ(within.err, "[870,500] 完成搜索,已找到2个内容。\n");
 }
 
+// Left out, --query and --format are empty, as boxes the user cleared, not the prompts the
+// window's boxes start with: a search without --query keeps every name.
+TEST(Cli, AnOmittedQueryOrFormatIsTheEmptyText) {
+  const CliScene scene;
+  ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
+  const std::string lines = "C://cat.jpg\nC:/notes/Cat.txt";
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+      {{"-d", "C:", "find", "files"}, {"-d", "C:", "find", "files", "--query", ""}},
+      {{"-d", "C:", "format", "--format", "png"}, {"-d", "C:", "format", "-f", "png", "-q", ""}},
+      {{"-d", "C:", "format"}, {"-d", "C:", "format", "--format", "", "--query", ""}},
+      {{"within"}, {"within", "--query", ""}},
+  };
+  for (const auto& [omitted, empty] : cases) {
+    const CliRun left_out = scene.run(omitted, lines);
+    const CliRun given = scene.run(empty, lines);
+    EXPECT_EQ(left_out.status, given.status) << empty.back();
+    EXPECT_EQ(left_out.out, given.out) << empty.back();
+    EXPECT_EQ(left_out.err, given.err) << empty.back();
+  }
+  const CliRun all_files = scene.run(cases[0].first);
+  EXPECT_EQ(all_files.status, 0);
+  EXPECT_EQ(line_count(all_files.out), 3u) << all_files.out;
+  // An empty format box is answered as in the window.
+  const CliRun no_format = scene.run(cases[2].first);
+  EXPECT_EQ(no_format.status, 1);
+  EXPECT_EQ(no_format.err, "[870,500] 未输入格式!\n");
+  EXPECT_EQ(scene.run(cases[3].first, lines).out, lines + "\n");
+}
+
 // A search knows the covered drives as the window does after its start-up report: from every
 // index file of the working directory, the index file itself counted in the search's own read
 // of it. The dialogs and their order are those of a report followed by the search.
@@ -467,23 +375,38 @@ TEST(Cli, SearchesKnowTheDrivesTheIndexFilesCover) {
   }
 }
 
-TEST(Cli, BadUsageEndsWithStatusTwoAndTheUsage) {
+// A usage error is one line that names the word at fault and the help to read, and runs
+// nothing: the status stays 2.
+TEST(Cli, BadUsageIsOneLineNamingTheWordAndTheHelp) {
   const CliScene scene;
-  const std::vector<std::vector<std::string>> bad = {
-      {},                                 // no command
-      {"nonsense"},                       // unknown command
-      {"--drive", "D:", "refresh"},       // a drive not present
-      {"--drive", "CC", "refresh"},       // not a drive
-      {"refresh", "--colour"},            // unknown option
-      {"find", "everything", "-q", "x"},  // unknown category
-      {"report", "--query", "x"},         // an option the command does not take
+  const std::string help = " (see 'chazhao-cli --help')\n";
+  const std::string find_help = " (see 'chazhao-cli find --help')\n";
+  const std::string report_help = " (see 'chazhao-cli report --help')\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "error: no command given" + help},
+      {{"--drive", "C:"}, "error: no command given" + help},
+      {{"nonsense"}, "error: unknown command 'nonsense'" + help},
+      {{"-d", "C:", "nonsense", "--colour"}, "error: unknown command 'nonsense'" + help},
+      {{"--colour"}, "error: unknown option '--colour'" + help},
+      {{"--drive", "D:", "refresh"}, "error: drive not present: 'D:'" + help},
+      {{"--drive", "CC", "refresh"}, "error: not a drive: 'CC'" + help},
+      {{"--drive"}, "error: option --drive needs a value" + help},
+      {{"refresh", "--colour"},
+       "error: unknown option '--colour' (see 'chazhao-cli refresh --help')\n"},
+      {{"find", "everything", "-q", "x"}, "error: unknown category 'everything'" + find_help},
+      {{"find", "3", "2"}, "error: unexpected argument '2'" + find_help},
+      {{"find", "3", "--query"}, "error: option --query needs a value" + find_help},
+      {{"find", "3", "-q", "x", "-q", "y"}, "error: option --query given twice" + find_help},
+      {{"report", "--query", "x"}, "error: report takes no --query" + report_help},
+      {{"report", "extra"}, "error: unexpected argument 'extra'" + report_help},
+      {{"--null=abc", "find", "3"}, "error: option --null takes no value 'abc'" + find_help},
   };
-  for (const auto& args : bad) {
+  for (const auto& [args, err] : cases) {
     const CliRun run = scene.run(args);
     const std::string shown = args.empty() ? "(none)" : args.back();
     EXPECT_EQ(run.status, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
-    EXPECT_NE(run.err.find("Usage"), std::string::npos) << shown << run.err;
+    EXPECT_EQ(run.err, err) << shown;
   }
   EXPECT_FALSE(fs::exists(scene.work.path / std::string(index_file_name)));
 }
@@ -506,12 +429,29 @@ TEST(Cli, HelpExplainsEveryCommandTheDrivesAndTheCategories) {
   const CliScene scene;
   const CliRun help = scene.run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"refresh", "report", "find", "format", "within", "--drive",
-                           "chazhao/drives", "pictures", "spreadsheet-content", "Exit status"}) {
+  EXPECT_EQ(help.err, "");
+  for (const char* word : {"refresh", "report", "find", "format", "within", "--drive", "pictures",
+                           "spreadsheet-content", "Exit status", "Examples:"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
+  // This build's drives: the links of the drive map, not the letters of Windows.
+  EXPECT_NE(help.out.find("links c:, d:, ... in $XDG_CONFIG_HOME/chazhao/drives/"),
+            std::string::npos);
+  EXPECT_EQ(help.out.find("Explorer"), std::string::npos);
+
+  // A command's help has its own options, without the program's closing text.
+  for (const char* command : {"refresh", "report", "find", "format", "within"}) {
+    const CliRun command_help = scene.run({command, "--help"});
+    EXPECT_EQ(command_help.status, 0) << command;
+    EXPECT_EQ(command_help.err, "") << command;
+    EXPECT_NE(command_help.out.find(std::string("Usage: chazhao-cli ") + command),
+              std::string::npos)
+        << command;
+    for (const char* global : {"Drives:", "Examples:", "See chazhao-cli COMMAND"}) {
+      EXPECT_EQ(command_help.out.find(global), std::string::npos) << command << ": " << global;
+    }
+  }
   const CliRun find_help = scene.run({"find", "--help"});
-  EXPECT_EQ(find_help.status, 0);
   EXPECT_NE(find_help.out.find("--query"), std::string::npos);
   EXPECT_NE(find_help.out.find("CATEGORY"), std::string::npos);
 }

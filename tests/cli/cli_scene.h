@@ -1,0 +1,154 @@
+#pragma once
+
+// The companion run as a child process in a working directory of its own, with a drive C:
+// standing for a small tree; what it wrote and how it ended.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/drive_map.h"
+#include "support/scratch_folder.h"
+
+namespace chazhao::testing {
+
+namespace fs = std::filesystem;
+
+inline const std::string cli_program = CHAZHAO_BINARY_DIR "/src/cli/chazhao-cli";
+
+struct CliRun {
+  int status = -1;  // -1 when the program did not exit on its own (a signal ended it)
+  std::string out;
+  std::string err;
+};
+
+// What the child is given besides its arguments.
+struct CliLimits {
+  rlim_t address_space_bytes = RLIM_INFINITY;
+  // A write that would grow a file beyond this fails, as on a full disk.
+  rlim_t file_size_bytes = RLIM_INFINITY;
+  // Run as nobody when started as root, so that permissions bind (status 126 when it cannot).
+  bool drop_root = false;
+};
+
+inline void apply_limits(const CliLimits& limits) {
+  if (limits.address_space_bytes != RLIM_INFINITY) {
+    const rlimit memory{limits.address_space_bytes, limits.address_space_bytes};
+    if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
+  }
+  if (limits.file_size_bytes != RLIM_INFINITY) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{limits.file_size_bytes, limits.file_size_bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
+  }
+  if (limits.drop_root && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    ::_exit(126);
+  }
+}
+
+inline std::vector<char*> argv_of(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(cli_program.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+inline int exit_status_of(pid_t child) {
+  int status = 0;
+  if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
+  return -1;
+}
+
+inline std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+inline std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A working directory and a drive C: with a small tree, and the companion run inside them.
+struct CliScene {
+  DriveMap map;
+  ScratchFolder trees;
+  ScratchFolder work;
+  ScratchFolder streams;
+
+  CliScene() {
+    trees.file("c/cat.jpg");
+    trees.file("c/notes/Cat.txt");
+    trees.file("c/notes/dog.png");
+    map.add('c', trees.path / "c");
+  }
+
+  CliRun run(const std::vector<std::string>& args, const std::string& input = "",
+             const CliLimits& limits = {}) const {
+    const auto in = streams.file("in", input);
+    const auto out = streams.path / "out";
+    const auto err = streams.path / "err";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // The child inherits XDG_CONFIG_HOME from the drive map.
+      if (::chdir(work.path.c_str()) != 0) ::_exit(127);
+      ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
+      ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+      ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+      apply_limits(limits);
+      ::execv(cli_program.c_str(), argv_of(args).data());
+      ::_exit(127);
+    }
+    CliRun result;
+    result.status = exit_status_of(child);
+    result.out = file_text(out);
+    result.err = file_text(err);
+    return result;
+  }
+
+  // Runs with standard output and standard error on one terminal (a pseudo-terminal that
+  // passes bytes as they are); returns what the terminal received.
+  CliRun run_on_terminal(const std::vector<std::string>& args, const std::string& input) const {
+    const auto in = streams.file("in", input);
+    int controller = -1;
+    int terminal = -1;
+    CliRun result;
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return result;
+    termios raw{};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(work.path.c_str()) != 0) ::_exit(127);
+      ::dup2(::open(in.c_str(), O_RDONLY), STDIN_FILENO);
+      ::dup2(terminal, STDOUT_FILENO);
+      ::dup2(terminal, STDERR_FILENO);
+      ::close(controller);
+      ::execv(cli_program.c_str(), argv_of(args).data());
+      ::_exit(127);
+    }
+    ::close(terminal);
+    char buffer[4096];
+    ssize_t got = 0;
+    // Ends with EIO once the child has closed its side.
+    while ((got = ::read(controller, buffer, sizeof buffer)) > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(controller);
+    result.status = exit_status_of(child);
+    return result;
+  }
+};
+
+}  // namespace chazhao::testing
