@@ -7,11 +7,10 @@
 // valid package. Mutated zip bytes mostly fail their CRC check, so the wrapped form is what lets
 // the fuzzer reach the XML handlers.
 //
-// Each read is made twice, once as the program reads (small deflated parts inflated whole and
-// parsed in one call) and once with every part inflated and parsed in chunks, and the two must
-// hand on the same texts with the same verdict: otherwise how a part was fed changed what it
-// says, and the input aborts as a crash would. The wrapped package is deflated, so that both
-// ways are taken.
+// Each read is made twice, once as the program reads (small parts parsed as trees) and once
+// with every part streamed through expat, and the two must hand on the same texts with the
+// same verdict: otherwise the tree parser judged a part otherwise than expat, and the input
+// aborts as a crash would.
 
 #include <zip.h>
 
@@ -32,8 +31,8 @@ namespace chazhao::fuzzing {
 
 using PartList = std::vector<std::pair<std::string, std::string_view>>;
 
-// A zip held in memory, its parts deflated at the fastest level: built with no file.
-inline std::string deflated_zip(const PartList& parts) {
+// A zip held in memory with its parts stored, not deflated: built with no file and fast.
+inline std::string stored_zip(const PartList& parts) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -54,7 +53,7 @@ inline std::string deflated_zip(const PartList& parts) {
       zip_source_free(source);
       continue;
     }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
   std::string bytes;
   if (zip_close(archive) != 0) {
@@ -87,16 +86,16 @@ struct TextsRead {
 // `read` fills the texts and returns whether it succeeded; true here when it did on both paths.
 template <typename Read>
 bool read_on_both_paths(Read read) {
-  std::size_t& cap = xml_whole_part_cap_on_this_thread();
+  std::size_t& cap = xml_tree_part_cap_on_this_thread();
   const std::size_t program_cap = cap;
   TextsRead streamed;
   cap = 0;
   streamed.ok = read(streamed.texts);
   cap = program_cap;
-  TextsRead whole;
-  whole.ok = read(whole.texts);
-  if (!(whole == streamed)) std::abort();
-  return whole.ok;
+  TextsRead tree;
+  tree.ok = read(tree.texts);
+  if (!(tree == streamed)) std::abort();
+  return tree.ok;
 }
 
 inline bool read_docx_on_both_paths(std::span<const char> bytes) {
@@ -118,7 +117,7 @@ inline int run_docx_reader_input(std::span<const char> input) {
   int read = read_docx_on_both_paths(input) ? 1 : 0;
   const std::string rels = package_rels("word/document.xml");
   const std::string wrapped =
-      deflated_zip({{"_rels/.rels", rels}, {"word/document.xml", {input.data(), input.size()}}});
+      stored_zip({{"_rels/.rels", rels}, {"word/document.xml", {input.data(), input.size()}}});
   return read + (read_docx_on_both_paths(wrapped) ? 1 : 0);
 }
 
@@ -171,7 +170,7 @@ inline int run_xlsx_reader_input(std::span<const char> input) {
            {"xl/styles.xml", chosen == 2 ? replacement : std::string_view(styles)},
            {"xl/worksheets/sheet1.xml", chosen == 3 ? replacement : std::string_view(sheet)},
            {"xl/worksheets/sheet2.xml", sheet}};
-  return read + (read_xlsx_on_both_paths(deflated_zip(parts)) ? 1 : 0);
+  return read + (read_xlsx_on_both_paths(stored_zip(parts)) ? 1 : 0);
 }
 
 }  // namespace chazhao::fuzzing

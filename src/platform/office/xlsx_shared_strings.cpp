@@ -1,6 +1,7 @@
 #include "platform/office/xlsx_shared_strings.h"
 
 #include "platform/office/xml_events.h"
+#include "platform/office/xml_office_namespaces.h"
 
 namespace chazhao {
 namespace {
@@ -51,6 +52,10 @@ bool xml_text(StringsRead& read, std::string_view data) {
   if (read.strings.text.size() + data.size() > shared_strings_cap_bytes) return false;
   read.strings.text.append(data);
   return true;
+}
+
+void xml_restart(StringsRead& read) {
+  read = StringsRead{};
 }
 
 }  // namespace

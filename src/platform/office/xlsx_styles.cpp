@@ -7,6 +7,8 @@
 
 #include "platform/office/xlsx_values.h"
 #include "platform/office/xml_events.h"
+#include "platform/office/xml_office_namespaces.h"
+#include "platform/office/xml_stream.h"
 
 namespace chazhao {
 namespace {
@@ -60,6 +62,10 @@ bool xml_end(StylesRead& read) {
 
 bool xml_text(StylesRead&, std::string_view) {
   return true;
+}
+
+void xml_restart(StylesRead& read) {
+  read = StylesRead{};
 }
 
 }  // namespace

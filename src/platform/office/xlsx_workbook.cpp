@@ -4,7 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/office/xml_events.h"
+#include "platform/office/xml_office_namespaces.h"
+#include "platform/office/xml_stream.h"
 #include "platform/office/zip_relationships.h"
 
 namespace chazhao {
@@ -25,9 +26,12 @@ struct WorkbookRead {
   int depth = 0;
 };
 
-bool xml_start(WorkbookRead& read, const XmlName& element, const char** attributes) {
+void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
+  auto parser = static_cast<XML_Parser>(user);
+  auto& read = *static_cast<WorkbookRead*>(XML_GetUserData(parser));
   const int depth = ++read.depth;
-  if (element.vocabulary != XmlVocabulary::spreadsheet) return true;
+  const XmlName element = split_xml_name(name);
+  if (!is_spreadsheet_uri(element.uri)) return;
   if (depth == 1) {
     read.saw_workbook = element.local == "workbook";
   } else if (depth == 2 && element.local == "workbookPr") {
@@ -35,7 +39,7 @@ bool xml_start(WorkbookRead& read, const XmlName& element, const char** attribut
     read.date1904 =
         flag != nullptr && (std::string_view(flag) == "1" || std::string_view(flag) == "true");
   } else if (depth == 3 && element.local == "sheet") {
-    if (read.sheets.size() >= sheets_cap) return false;
+    if (read.sheets.size() >= sheets_cap) return stop_xml_parser(parser);
     SheetEntry sheet;
     if (const char* sheet_name = xml_attribute(attributes, {}, "name")) sheet.name = sheet_name;
     for (const char** at = attributes; *at != nullptr; at += 2) {
@@ -46,16 +50,11 @@ bool xml_start(WorkbookRead& read, const XmlName& element, const char** attribut
     }
     read.sheets.push_back(std::move(sheet));
   }
-  return true;
 }
 
-bool xml_end(WorkbookRead& read) {
-  --read.depth;
-  return true;
-}
-
-bool xml_text(WorkbookRead&, std::string_view) {
-  return true;
+void on_end(void* user, const XML_Char*) {
+  auto parser = static_cast<XML_Parser>(user);
+  --static_cast<WorkbookRead*>(XML_GetUserData(parser))->depth;
 }
 
 // The part of the first relationship of this kind, else the usual part where it exists.
@@ -79,10 +78,12 @@ std::optional<Workbook> read_workbook(const ZipPackage& package) {
   const auto relationships = read_relationships(package, *main);
   if (!relationships) return std::nullopt;
 
+  XmlParserPtr parser = make_xml_parser();
+  if (!parser) return std::nullopt;
   WorkbookRead read;
-  if (!read_xml_part(package, *main, xml_events_of(read)) || !read.saw_workbook) {
-    return std::nullopt;
-  }
+  XML_SetUserData(parser.get(), &read);
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
+  if (!parse_zip_part(package, *main, parser.get()) || !read.saw_workbook) return std::nullopt;
 
   std::unordered_map<std::string_view, const PartRelationship*> by_id;
   for (const PartRelationship& relationship : *relationships) {

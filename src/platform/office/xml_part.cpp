@@ -1,127 +1,73 @@
-#include <expat.h>
-
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <random>
 
 #include "platform/office/xml_events.h"
+#include "platform/office/xml_plain_bytes.h"
+#include "platform/office/xml_tree.h"
 
 namespace chazhao {
 namespace {
 
-// The parser of one thread, reset for each part: its buffer, hash tables and pools stay
-// allocated from part to part, where a fresh parser took them anew every time.
-struct ThreadParser {
-  XML_Parser parser = nullptr;
-  bool busy = false;  // a handler reads another part: that one gets a parser of its own
-  // A fresh salt for each part's hash tables, so that names chosen to collide cannot make a
-  // parse quadratic. Left to itself, expat asks the system for random bytes for every part.
-  std::mt19937_64 salts{std::random_device{}()};
-  // Nearly every element of a part is in the namespace of the one before: its URI is
-  // recognised where it stands, without measuring the whole name or comparing it with the
-  // office vocabularies again.
-  std::array<char, 128> last_uri{};
-  std::size_t last_length = 0;  // 0: none kept
-  XmlVocabulary last_vocabulary = XmlVocabulary::other;
-
-  ~ThreadParser() {
-    if (parser != nullptr) XML_ParserFree(parser);
-  }
-};
-
-// A plain pointer, given back by release_office_buffers: the Windows build's C++ library runs
-// the destructors of thread_local objects after it has freed their storage.
-thread_local ThreadParser* parser_of_thread = nullptr;
-
-struct Reading {
-  ThreadParser* owner;
-  const XmlEvents* events;
-};
-
-Reading& reading_of(void* user) {
-  return *static_cast<Reading*>(XML_GetUserData(static_cast<XML_Parser>(user)));
+const XmlEvents& events_of(XML_Parser parser) {
+  return *static_cast<const XmlEvents*>(XML_GetUserData(parser));
 }
 
-XmlName name_of(ThreadParser& owner, const char* name) {
-  const std::size_t kept = owner.last_length;
-  if (kept != 0 && std::strncmp(name, owner.last_uri.data(), kept) == 0 &&
-      name[kept] == xml_namespace_separator) {
-    return {std::string_view(name, kept), std::string_view(name + kept + 1), owner.last_vocabulary};
+// An element's name as expat gives it, "<URI> <local name>". Nearly every element of a part is
+// in the namespace of the one before: its URI is recognised where it stands, without measuring
+// the whole name or comparing it with the office vocabularies again. A URI holds no space, so
+// a name that begins with it and a space is in that namespace.
+XmlName streamed_name(const char* name) {
+  thread_local std::array<char, 128> last_uri;  // plain storage: no destructor on any thread
+  thread_local std::size_t last_length = 0;     // 0: none kept
+  thread_local XmlVocabulary last_vocabulary = XmlVocabulary::other;
+  if (last_length != 0 && std::strncmp(name, last_uri.data(), last_length) == 0 &&
+      name[last_length] == xml_namespace_separator) {
+    return {std::string_view(name, last_length), std::string_view(name + last_length + 1),
+            last_vocabulary};
   }
   const XmlName split = split_xml_name(name);
-  if (!split.uri.empty() && split.uri.size() < owner.last_uri.size()) {
-    std::memcpy(owner.last_uri.data(), split.uri.data(), split.uri.size());
-    owner.last_uri[split.uri.size()] = '\0';
-    owner.last_length = split.uri.size();
-    owner.last_vocabulary = split.vocabulary;
+  if (!split.uri.empty() && split.uri.size() < last_uri.size()) {
+    std::memcpy(last_uri.data(), split.uri.data(), split.uri.size());
+    last_uri[split.uri.size()] = '\0';
+    last_length = split.uri.size();
+    last_vocabulary = split.vocabulary;
   }
   return split;
 }
 
-// Handlers run inside expat, which is C: no exception may cross it. One that runs out of
-// memory stops the parser and marks it by clearing its user data (no handler runs after
-// that); read_xml_part then throws the failure again on our side. Any other exception is a
-// failed read.
-template <auto handler>
-struct Guard;
+void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
+  const auto parser = static_cast<XML_Parser>(user);
+  const XmlEvents& events = events_of(parser);
+  if (!events.start(events.state, streamed_name(name), attributes)) stop_xml_parser(parser);
+}
 
-template <typename... Args, bool (*handler)(Reading&, Args...)>
-struct Guard<handler> {
-  static void call(void* user, Args... args) noexcept {
-    const auto parser = static_cast<XML_Parser>(user);
-    if (XML_GetUserData(parser) == nullptr) return;
-    try {
-      if (!handler(reading_of(user), args...)) XML_StopParser(parser, XML_FALSE);
-    } catch (const std::bad_alloc&) {
-      XML_SetUserData(parser, nullptr);
-      XML_StopParser(parser, XML_FALSE);
-    } catch (...) {
-      XML_StopParser(parser, XML_FALSE);
-    }
+void on_end(void* user, const XML_Char*) {
+  const auto parser = static_cast<XML_Parser>(user);
+  const XmlEvents& events = events_of(parser);
+  if (!events.end(events.state)) stop_xml_parser(parser);
+}
+
+void on_characters(void* user, const XML_Char* data, int length) {
+  const auto parser = static_cast<XML_Parser>(user);
+  const XmlEvents& events = events_of(parser);
+  if (!events.text(events.state, std::string_view(data, static_cast<std::size_t>(length)))) {
+    stop_xml_parser(parser);
   }
-};
-
-bool on_start(Reading& reading, const XML_Char* name, const XML_Char** attributes) {
-  const XmlEvents& events = *reading.events;
-  return events.start(events.state, name_of(*reading.owner, name), attributes);
 }
 
-bool on_end(Reading& reading, const XML_Char*) {
-  return reading.events->end(reading.events->state);
-}
-
-bool on_text(Reading& reading, const XML_Char* data, int length) {
-  return reading.events->text(reading.events->state,
-                              std::string_view(data, static_cast<std::size_t>(length)));
-}
-
-// A DOCTYPE ends the parse as a failed one: with it go entity declarations and their
-// expansion, which no office part uses.
-bool on_doctype(Reading&, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-  return false;
-}
-
-// The parser ready for a part, every setting made anew: a reset clears them all but the
-// namespace separator.
-bool prepare(ThreadParser& owner, Reading& reading) {
-  XML_Parser parser = owner.parser;
-  if (parser == nullptr) {
-    parser = owner.parser = XML_ParserCreateNS(nullptr, xml_namespace_separator);
-    if (parser == nullptr) return false;
-  } else if (XML_ParserReset(parser, nullptr) == XML_FALSE) {
-    return false;
-  }
-  unsigned long salt = 0;
-  while (salt == 0) salt = static_cast<unsigned long>(owner.salts());  // 0: expat's own
-  XML_SetHashSalt(parser, salt);
-  XML_UseParserAsHandlerArg(parser);
-  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-  XML_SetStartDoctypeDeclHandler(parser, Guard<on_doctype>::call);
-  XML_SetElementHandler(parser, Guard<on_start>::call, Guard<on_end>::call);
-  XML_SetCharacterDataHandler(parser, Guard<on_text>::call);
-  XML_SetUserData(parser, &reading);
-  return true;
+// A parser for the events, told first that what came before is undone.
+XmlParserPtr events_parser(const XmlEvents& events) {
+  XmlParserPtr parser = make_xml_parser();
+  if (!parser) return parser;
+  events.restart(events.state);
+  ++xml_part_counts().streamed;
+  XML_SetUserData(parser.get(), const_cast<XmlEvents*>(&events));
+  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
+  XML_SetCharacterDataHandler(parser.get(), xml_guarded<on_characters>);
+  return parser;
 }
 
 void throw_if_out_of_memory(XML_Parser parser) {
@@ -130,89 +76,73 @@ void throw_if_out_of_memory(XML_Parser parser) {
   }
 }
 
-bool feed(XML_Parser parser, std::size_t length, bool last) {
-  const bool parsed = XML_ParseBuffer(parser, static_cast<int>(length),
-                                      last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+bool parse_bytes(XML_Parser parser, const char* bytes, std::size_t size, bool last) {
+  const bool parsed = XML_Parse(parser, bytes, static_cast<int>(size),
+                                last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
   throw_if_out_of_memory(parser);
   return parsed;
 }
 
-// The part inflated whole into the parser's buffer and parsed in one call; nullopt, with
-// nothing told and nothing counted, when it is not as its headers say.
-std::optional<bool> read_whole(const ZipPackage& package, std::string_view part, XML_Parser parser,
-                               std::size_t size) {
-  char* buffer = static_cast<char*>(XML_GetBuffer(parser, static_cast<int>(size)));
-  if (buffer == nullptr) throw std::bad_alloc();
-  const auto inflated = inflate_zip_part_whole(package, part, buffer, size);
-  if (!inflated) return std::nullopt;
-  ++xml_part_counts().whole;
-  return feed(parser, *inflated, true);
-}
+// The bytes of a part on this thread, kept from part to part: taken anew for every part, their
+// pages would be faulted in again each time, which costs about as much as inflating them.
+struct PartBytes {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
 
-bool read_in_chunks(const ZipPackage& package, std::string_view part, XML_Parser parser) {
-  ++xml_part_counts().streamed;
-  // Each chunk is inflated straight into the parser's buffer: no copy in between.
-  const bool read = stream_zip_part(
-      package, part,
-      [&](std::size_t wanted) {
-        return static_cast<char*>(XML_GetBuffer(parser, static_cast<int>(wanted)));
-      },
-      [&](std::size_t length, bool last) { return feed(parser, length, last); });
-  throw_if_out_of_memory(parser);
-  return read;
-}
-
-bool read_with(ThreadParser& owner, const ZipPackage& package, std::string_view part,
-               const XmlEvents& events) {
-  Reading reading{&owner, &events};
-  if (!prepare(owner, reading)) return false;
-  const std::size_t cap = std::min(xml_whole_part_cap_on_this_thread(), xml_whole_part_cap_bytes);
-  const auto size = zip_part_size(package, part);
-  if (size && *size != 0 && *size <= cap) {
-    if (const auto read =
-            read_whole(package, part, owner.parser, static_cast<std::size_t>(*size))) {
-      return *read;
+  char* reserve(std::size_t size) {
+    if (size > capacity) {
+      const std::size_t grown = std::max(size, std::min(capacity * 2, max_bytes));
+      std::unique_ptr<char[]> more(new char[grown]);
+      if (capacity != 0) std::memcpy(more.get(), bytes.get(), capacity);
+      bytes = std::move(more);
+      capacity = grown;
     }
+    return bytes.get();
   }
-  return read_in_chunks(package, part, owner.parser);
+
+  // A part at the cap, a chunk being read past it, and the NUL that ends it.
+  static constexpr std::size_t max_bytes = xml_tree_part_cap_bytes + zip_chunk_bytes + 1;
+};
+
+// A plain pointer, given back by release_office_buffers: the Windows build's C++ library runs
+// the destructors of thread_local objects after it has freed their storage.
+thread_local PartBytes* inflated_of_thread = nullptr;
+
+PartBytes& inflated() {
+  if (inflated_of_thread == nullptr) inflated_of_thread = new PartBytes;
+  return *inflated_of_thread;
+}
+
+// A part inflated whole into `inflated`, `used` bytes, read as a tree where it is plain, and
+// through expat otherwise.
+bool read_inflated_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
+                        std::size_t used) {
+  char* bytes = inflated().bytes.get();
+  bytes[used] = '\0';
+  if (!is_plain_xml(std::string_view(bytes, used))) {
+    XmlParserPtr parser = events_parser(events);
+    return parser && parse_bytes(parser.get(), bytes, used, true);
+  }
+  // The tree is parsed in place, which changes the bytes: should it be abandoned, expat reads
+  // the part anew from the package. Plain parts that the walk then refuses are rare; a copy
+  // kept for them cost every part a pass over its bytes.
+  const XmlTreeRead tree = read_xml_tree(bytes, used, events);
+  if (tree != XmlTreeRead::not_plain) {
+    ++xml_part_counts().from_tree;
+    return tree == XmlTreeRead::done;
+  }
+  // The read anew counts the part once more against the package's limit: this read is taken
+  // back first, so that the limit answers as for a part streamed once.
+  package.inflated_bytes -= used;
+  XmlParserPtr parser = events_parser(events);
+  return parser && parse_zip_part(package, part, parser.get());
 }
 
 }  // namespace
 
-XmlName split_xml_name(const char* name) {
-  const std::string_view whole(name);
-  const auto space = whole.rfind(xml_namespace_separator);
-  if (space == std::string_view::npos) return {{}, whole};
-  const std::string_view uri = whole.substr(0, space);
-  return {uri, whole.substr(space + 1), vocabulary_of(uri)};
-}
-
-const char* xml_attribute(const char** attributes, std::string_view uri, std::string_view local) {
-  for (const char** at = attributes; *at != nullptr; at += 2) {
-    const XmlName name = split_xml_name(at[0]);
-    if (name.local == local && name.uri == uri) return at[1];
-  }
-  return nullptr;
-}
-
-bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events) {
-  if (parser_of_thread == nullptr) parser_of_thread = new ThreadParser;
-  ThreadParser& owner = *parser_of_thread;
-  if (owner.busy) {
-    ThreadParser own;
-    return read_with(own, package, part, events);
-  }
-  owner.busy = true;
-  struct Done {
-    ThreadParser& owner;
-    ~Done() { owner.busy = false; }
-  } done{owner};
-  return read_with(owner, package, part, events);
-}
-
 void release_office_buffers() {
-  delete parser_of_thread;
-  parser_of_thread = nullptr;
+  delete inflated_of_thread;
+  inflated_of_thread = nullptr;
   release_zip_buffers();
 }
 
@@ -221,9 +151,61 @@ XmlPartCounts& xml_part_counts() {
   return counts;
 }
 
-std::size_t& xml_whole_part_cap_on_this_thread() {
-  thread_local std::size_t cap = xml_whole_part_cap_bytes;
+std::size_t& xml_tree_part_cap_on_this_thread() {
+  thread_local std::size_t cap = xml_tree_part_cap_bytes;
   return cap;
+}
+
+bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events) {
+  const std::size_t cap = std::min(xml_tree_part_cap_on_this_thread(), xml_tree_part_cap_bytes);
+  const auto size_hint = zip_part_size(package, part);
+  if (cap == 0 || !size_hint || *size_hint > cap) {
+    XmlParserPtr parser = events_parser(events);
+    if (!parser) return false;
+    return parse_zip_part(package, part, parser.get());
+  }
+
+  // Inflated whole in one call where the part is as its headers say; otherwise in chunks,
+  // unless it grows past the cap (its header may say less than it holds): then what came so
+  // far and the rest are streamed.
+  inflated().reserve(static_cast<std::size_t>(*size_hint) + zip_chunk_bytes + 1);
+  std::size_t used = 0;
+  XmlParserPtr parser{nullptr, XML_ParserFree};
+  if (const auto whole = inflate_zip_part_whole(package, part, inflated().bytes.get(),
+                                                static_cast<std::size_t>(*size_hint))) {
+    used = *whole;
+    return read_inflated_part(package, part, events, used);
+  }
+  const bool read = stream_zip_part(
+      package, part,
+      [&](std::size_t wanted) -> char* {
+        if (!parser) return inflated().reserve(used + wanted + 1) + used;
+        return static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(wanted)));
+      },
+      [&](std::size_t length, bool last) {
+        if (parser) {
+          const bool parsed = XML_ParseBuffer(parser.get(), static_cast<int>(length),
+                                              last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+          throw_if_out_of_memory(parser.get());
+          return parsed;
+        }
+        used += length;
+        if (used <= cap) return true;
+        parser = events_parser(events);
+        return parser && parse_bytes(parser.get(), inflated().bytes.get(), used, last);
+      });
+  if (parser) {
+    throw_if_out_of_memory(parser.get());
+    return read;
+  }
+  if (!read) {
+    // The part failed part way (damage, a limit, a stop): a stream would have told the
+    // events of what came before, and so does this.
+    parser = events_parser(events);
+    if (parser) parse_bytes(parser.get(), inflated().bytes.get(), used, false);
+    return false;
+  }
+  return read_inflated_part(package, part, events, used);
 }
 
 }  // namespace chazhao

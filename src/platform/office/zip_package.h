@@ -3,14 +3,16 @@
 // What bounds each reader of office files, in work and in memory, and the test in
 // tests/platform/office that shows it. Every reader reads its parts through this package, so
 // it does no more than its inflated bytes allow; what each could make of them beyond that is
-// bounded on its own, the same however a part was fed to the parser.
+// bounded on its own, the same on the tree and the streamed path.
 //
 //   reader           bounded by                                 shown by
 //   package          a part inflates to at most 256 MiB, past   XlsxReader.HostileOrDamaged-
 //                    8 MiB to at most 200 times its compressed  WorkbooksFail, DocxReader.Hostile-
 //                    bytes; the parts of a file to 1 GiB        OrDamagedFilesFail (bombs)
-//   XML              the rules of xml_rules.h: expat alone,     XmlVerdicts.MalformedDocuments-
-//                    linear, salted hashes, no DOCTYPE          AreRefused (DOCTYPE)
+//   XML              expat: linear, salted hashes, no DOCTYPE;  XmlVerdicts.MalformedDocuments-
+//                    tree: parts of at most 4 MiB, nodes of     AreRefusedOnBothPaths (DOCTYPE);
+//                    all threads 32 MiB, 128 namespaces, 64     the tree caps: none
+//                    attributes an element, else expat
 //   relationships    100000 a part; a relative target keeps     Relationships.RelativeTargets-
 //                    its part's folder, 4 MiB of it all told    KeepTheFolderBoundedlyOften
 //   workbook         100000 sheets; one sheet a relationship    XlsxReader.ARelationshipIsNamed-
@@ -37,8 +39,6 @@
 #include <stop_token>
 #include <string_view>
 
-#include "platform/office/xml_rules.h"
-
 struct zip;
 
 namespace chazhao {
@@ -56,8 +56,13 @@ struct ZipPackage {
   std::stop_token stop;
 };
 
-// The limits on inflated parts are stated with the other rules in xml_rules.h.
-
+// Limits on one inflated part. A part larger than the cap, or one that grows beyond the ratio
+// once past the ratio floor, is taken for a zip bomb and refused.
+inline constexpr std::uint64_t zip_part_cap_bytes = 256ull << 20;
+inline constexpr std::uint64_t zip_ratio_floor_bytes = 8ull << 20;
+inline constexpr std::uint64_t zip_ratio_cap = 200;
+// Limit on all the parts of one package inflated together.
+inline constexpr std::uint64_t zip_package_cap_bytes = 1ull << 30;
 // Parts are handed on in pieces of this size. The XML parser keeps a piece in a buffer of its
 // own together with up to a kilobyte of what came before: a little below 64 KiB, that buffer
 // stays at 64 KiB. At 64 KiB it grew to 128 KiB, which the C library maps and unmaps for

@@ -1,10 +1,13 @@
 #include "platform/office/zip_relationships.h"
 
 #include "platform/office/xml_events.h"
+#include "platform/office/xml_stream.h"
 
 namespace chazhao {
 namespace {
 
+constexpr std::string_view package_relationships_uri =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
 // A package part lists a handful of relationships; a workbook one per sheet. Far more is damage.
 constexpr std::size_t relationships_cap = 100000;
 // A target read against the folder of its part keeps that folder in front of it, and the
@@ -49,6 +52,11 @@ bool xml_end(RelationshipsRead&) {
 
 bool xml_text(RelationshipsRead&, std::string_view) {
   return true;
+}
+
+void xml_restart(RelationshipsRead& read) {
+  read.relationships.clear();
+  read.folder_bytes_kept = 0;
 }
 
 }  // namespace

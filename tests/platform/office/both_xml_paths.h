@@ -10,29 +10,28 @@
 
 #include "platform/office/xml_events.h"
 
-// Reader tests run twice: once as the program reads, small parts inflated whole and parsed in
-// one call, and once with every part inflated and parsed in chunks. Both must tell the same.
+// Reader tests run twice: once as the program reads, small parts as trees, and once with
+// every part streamed through expat. Both must tell the same.
 namespace chazhao::testing {
 
-enum class XmlPath { whole, stream };
+enum class XmlPath { tree, stream };
 
 // Names the path where a test is listed.
 inline void PrintTo(XmlPath path, std::ostream* out) {
-  *out << (path == XmlPath::whole ? "whole" : "stream");
+  *out << (path == XmlPath::tree ? "tree" : "stream");
 }
 
 class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
  protected:
   void SetUp() override {
-    saved_cap_ = xml_whole_part_cap_on_this_thread();
-    xml_whole_part_cap_on_this_thread() =
-        GetParam() == XmlPath::whole ? xml_whole_part_cap_bytes : 0;
+    saved_cap_ = xml_tree_part_cap_on_this_thread();
+    xml_tree_part_cap_on_this_thread() = GetParam() == XmlPath::tree ? xml_tree_part_cap_bytes : 0;
   }
-  void TearDown() override { xml_whole_part_cap_on_this_thread() = saved_cap_; }
+  void TearDown() override { xml_tree_part_cap_on_this_thread() = saved_cap_; }
 
   // A file of the temporary folder for this path's run alone: ctest runs the two at once.
   std::filesystem::path scratch_file(std::string_view stem, std::string_view extension) const {
-    const std::string path = GetParam() == XmlPath::whole ? "-whole" : "-stream";
+    const std::string path = GetParam() == XmlPath::tree ? "-tree" : "-stream";
     return std::filesystem::temp_directory_path() /
            (std::string(stem) + path + std::string(extension));
   }
@@ -40,7 +39,7 @@ class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
   // Parts read on this thread so far along the path under test.
   static std::size_t parts_read_by(XmlPath path) {
     const XmlPartCounts& counts = xml_part_counts();
-    return path == XmlPath::whole ? counts.whole : counts.streamed;
+    return path == XmlPath::tree ? counts.from_tree : counts.streamed;
   }
 
  private:
@@ -48,13 +47,13 @@ class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
 };
 
 inline std::string xml_path_name(const ::testing::TestParamInfo<XmlPath>& info) {
-  return info.param == XmlPath::whole ? "Whole" : "Stream";
+  return info.param == XmlPath::tree ? "Tree" : "Stream";
 }
 
 }  // namespace chazhao::testing
 
-#define CHAZHAO_BOTH_XML_PATHS(suite)                                                             \
-  INSTANTIATE_TEST_SUITE_P(                                                                       \
-      BothXmlPaths, suite,                                                                        \
-      ::testing::Values(::chazhao::testing::XmlPath::whole, ::chazhao::testing::XmlPath::stream), \
+#define CHAZHAO_BOTH_XML_PATHS(suite)                                                            \
+  INSTANTIATE_TEST_SUITE_P(                                                                      \
+      BothXmlPaths, suite,                                                                       \
+      ::testing::Values(::chazhao::testing::XmlPath::tree, ::chazhao::testing::XmlPath::stream), \
       ::chazhao::testing::xml_path_name)

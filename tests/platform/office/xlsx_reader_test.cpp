@@ -85,9 +85,9 @@ TEST_P(XlsxReader, EveryKindOfCellHasItsTextForm) {
                    "</row>"}};
   const std::size_t before = parts_read_by(GetParam());
   const XlsxRun run = read_bytes(xlsx_of(shape));
-  // The relationships of the package and of the workbook, the workbook, the styles, the
-  // shared strings and the sheet.
-  EXPECT_EQ(parts_read_by(GetParam()), before + 6);
+  // The relationships of the package and of the workbook, the styles, the shared strings and
+  // the sheet (the workbook itself is always streamed).
+  EXPECT_EQ(parts_read_by(GetParam()), before + 5);
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.cells,
             (std::vector<std::string>{

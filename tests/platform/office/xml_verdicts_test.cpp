@@ -1,6 +1,5 @@
-// Every part is read by one parser, fed a small part whole and a large one in chunks.
-// Malformed parts, and well-formed ones that office programs seldom write, must read the same
-// whichever way they are fed, and whatever the size of the part.
+// The tree parser accepts much that expat refuses. Malformed parts, and well-formed ones
+// that office programs seldom write, must read the same whichever way they are parsed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,21 +18,20 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::vector<std::string> texts;
-  bool whole = false;  // some part was fed in one call
+  bool from_tree = false;
   bool operator==(const Outcome& other) const { return ok == other.ok && texts == other.texts; }
 };
 
-// Reads with the given cap of parts fed whole on this thread: the program's, or 0 to feed
-// every part in chunks.
+// Reads with the given tree cap on this thread: the program's, or 0 to stream every part.
 template <typename Read>
 Outcome read_with_cap(std::size_t cap, Read read) {
-  std::size_t& thread_cap = xml_whole_part_cap_on_this_thread();
+  std::size_t& thread_cap = xml_tree_part_cap_on_this_thread();
   const std::size_t saved = thread_cap;
   thread_cap = cap;
-  const std::size_t before = xml_part_counts().whole;
+  const std::size_t before = xml_part_counts().from_tree;
   Outcome outcome;
   outcome.ok = read(outcome.texts);
-  outcome.whole = xml_part_counts().whole > before;
+  outcome.from_tree = xml_part_counts().from_tree > before;
   thread_cap = saved;
   return outcome;
 }
@@ -60,12 +58,12 @@ Outcome read_sheet(const std::string& data, std::size_t cap) {
   return read_workbook(xlsx_parts(shape), cap);
 }
 
-enum class Verdict { refused, read };
+enum class Verdict { refused, read, read_from_tree };
 
 struct Case {
   const char* what;
   std::string xml;
-  Verdict verdict;
+  Verdict verdict;  // expat's, and whether the tree must have read it
 };
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -92,11 +90,12 @@ void expect_same_on_both_paths(const std::vector<Case>& cases,
                                Outcome (*read)(const std::string&, std::size_t)) {
   for (const Case& c : cases) {
     const Outcome streamed = read(c.xml, 0);
-    const Outcome whole = read(c.xml, xml_whole_part_cap_bytes);
+    const Outcome tree = read(c.xml, xml_tree_part_cap_bytes);
     EXPECT_EQ(streamed.ok, c.verdict != Verdict::refused) << c.what;
-    EXPECT_EQ(whole, streamed) << c.what;
-    EXPECT_TRUE(whole.whole) << c.what;
-    EXPECT_FALSE(streamed.whole) << c.what;
+    EXPECT_EQ(tree, streamed) << c.what;
+    if (c.verdict == Verdict::read_from_tree) {
+      EXPECT_TRUE(tree.from_tree) << c.what;
+    }
   }
 }
 
@@ -184,43 +183,45 @@ TEST(XmlVerdicts, MalformedDocumentsAreRefusedOnBothPaths) {
 TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"references of characters", in_text("&#x6587;&#20214; &#x1F600; &lt;&gt;&amp;&quot;&apos;"),
-       Verdict::read},
-      {"white space alone is text", in_text("  "), Verdict::read},
+       Verdict::read_from_tree},
+      {"white space alone is text", in_text("  "), Verdict::read_from_tree},
       {"text and runs mixed in a text element", in_text("a<w:tab/>b <x:y xmlns:x=\"urn:x\"/> c"),
-       Verdict::read},
-      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read},
-      {"no XML declaration", root_start + body + root_end, Verdict::read},
+       Verdict::read_from_tree},
+      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read_from_tree},
+      {"no XML declaration", root_start + body + root_end, Verdict::read_from_tree},
       {"declaration in single quotes, lower case",
-       "<?xml version='1.0' encoding='utf-8'?>" + root_start + body + root_end, Verdict::read},
+       "<?xml version='1.0' encoding='utf-8'?>" + root_start + body + root_end,
+       Verdict::read_from_tree},
       {"default namespace",
        "<document xmlns=\"" + std::string(word_uri) +
            "\"><body><p><r><t>plain</t></r></p></body></document>",
-       Verdict::read},
+       Verdict::read_from_tree},
       {"a prefix bound anew inside",
        in_paragraph(
            "<w:r><w:t>kept</w:t></w:r><w:r xmlns:w=\"urn:other\"><w:t>foreign</w:t></w:r>"),
-       Verdict::read},
+       Verdict::read_from_tree},
       {"the default namespace undeclared",
        in_paragraph("<w:r><w:t>a</w:t></w:r><x xmlns=\"\"><w:r><w:t>b</w:t></w:r></x>"),
-       Verdict::read},
+       Verdict::read_from_tree},
       {"a namespace whose URI begins with the vocabulary's",
        in_paragraph("<w:r><w:t>a</w:t></w:r><w:r xmlns:x=\"" + std::string(word_uri) +
                     "x\"><x:t>b</x:t></w:r><w:r><w:t>c</w:t></w:r>"),
-       Verdict::read},
+       Verdict::read_from_tree},
       {"the xml prefix", in_paragraph("<w:r><w:t xml:space=\"preserve\"> x </w:t></w:r>"),
-       Verdict::read},
-      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"), Verdict::read},
-      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read},
+       Verdict::read_from_tree},
+      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"),
+       Verdict::read_from_tree},
+      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read_from_tree},
       {"white space after the root", declaration + root_start + body + root_end + "\n\n",
-       Verdict::read},
+       Verdict::read_from_tree},
       {"comment", in_paragraph("<w:r><w:t>a</w:t></w:r><!-- note --><w:r><w:t>b</w:t></w:r>"),
-       Verdict::read},
+       Verdict::read_from_tree},
       {"comments amid text, empty and holding markup",
-       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read},
+       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read_from_tree},
       {"attributes in single quotes, with '>' and spaces around '='",
-       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read},
+       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read_from_tree},
       {"names with digits, dots and hyphens",
-       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read},
+       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read_from_tree},
       {"deep nesting",
        in_paragraph("<w:r>" + repeated("<a>", 5000) + repeated("</a>", 5000) +
                     "<w:t>deep</w:t></w:r>"),
@@ -239,21 +240,21 @@ TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
   expect_same_on_both_paths(cases, read_document);
 }
 
-// Sheets read attributes: their values are decoded the same whichever way the part is fed.
+// Sheets read attributes: their values are decoded as expat decodes them.
 TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"plain cells", "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
-       Verdict::read},
+       Verdict::read_from_tree},
       {"a reference in an address", "<row r=\"1\"><c r=\"&#67;1\"><v>7</v></c></row>",
-       Verdict::read},
+       Verdict::read_from_tree},
       {"a tab in a type is a space", "<row r=\"1\"><c r=\"A1\" t=\"b\t\"><v>1</v></c></row>",
-       Verdict::read},
+       Verdict::read_from_tree},
       {"a line feed in a row number is a space, which no number holds",
        "<row r=\"1\n\"><c><v>1</v></c></row>", Verdict::refused},
       {"a referenced tab stays a tab", "<row r=\"1\"><c r=\"A1\" t=\"b&#9;\"><v>1</v></c></row>",
-       Verdict::read},
+       Verdict::read_from_tree},
       {"a number with a reference", "<row r=\"1\"><c r=\"A1\"><v>&#49;.5</v></c></row>",
-       Verdict::read},
+       Verdict::read_from_tree},
       {"a cell that is damaged", "<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", Verdict::refused},
       {"duplicate attribute", "<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>",
        Verdict::refused},
@@ -266,11 +267,12 @@ TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
   expect_same_on_both_paths(cases, read_sheet);
 }
 
-// A declaration's standalone value is refused unless it is "yes" or "no", as written: a part
-// that declares it otherwise gets the same verdict, small or past the size read whole, in a
-// document, a sheet and the shared strings.
+// A declaration's standalone value is refused unless it is "yes" or "no" as written. A part
+// that declares it otherwise gets the same verdict and texts small (read as a tree where it is
+// plain) and past the size read as a tree (streamed), in a document, a sheet and the shared
+// strings.
 TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
-  const std::string padding(xml_whole_part_cap_bytes + (512u << 10), ' ');
+  const std::string padding(xml_tree_part_cap_bytes + (512u << 10), ' ');
   const auto declared = [](std::string_view standalone) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"" + std::string(standalone) +
            "\"?>\n";
@@ -278,7 +280,7 @@ TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
   const auto document = [&](std::string_view standalone, const std::string& pad) {
     return read_document(declared(standalone) + root_start + "<w:body>" + pad +
                              "<w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>" + root_end,
-                         xml_whole_part_cap_bytes);
+                         xml_tree_part_cap_bytes);
   };
   WorkbookSpec shape;
   shape.sheets = {{"S", "worksheets/sheet1.xml",
@@ -294,7 +296,7 @@ TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
     xml.replace(0, default_head.size(), declared(standalone));
     const auto inside = xml.find('>', xml.find("<" + root)) + 1;
     xml.insert(inside, pad);
-    return read_workbook(with_part(workbook, part, xml), xml_whole_part_cap_bytes);
+    return read_workbook(with_part(workbook, part, xml), xml_tree_part_cap_bytes);
   };
   // A sheet and the shared strings, each by its part and its root.
   const std::vector<std::pair<std::string, std::string>> workbook_parts = {
@@ -311,6 +313,7 @@ TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
     EXPECT_EQ(small_document.ok, c.ok) << c.standalone;
     if (c.ok) {
       EXPECT_EQ(small_document.texts, word_texts) << c.standalone;
+      EXPECT_TRUE(small_document.from_tree) << c.standalone;
     }
     EXPECT_EQ(document(c.standalone, padding), small_document) << c.standalone;
 

@@ -21,12 +21,12 @@ struct Reading {
 };
 
 Reading read_docx(const std::string& bytes, bool whole) {
-  const std::size_t saved = xml_whole_part_cap_on_this_thread();
-  xml_whole_part_cap_on_this_thread() = whole ? xml_whole_part_cap_bytes : 0;
+  const std::size_t saved = xml_tree_part_cap_on_this_thread();
+  xml_tree_part_cap_on_this_thread() = whole ? xml_tree_part_cap_bytes : 0;
   Reading reading;
   reading.ok =
       read_docx_bytes(bytes, [&](std::string_view p) { reading.paragraphs.emplace_back(p); });
-  xml_whole_part_cap_on_this_thread() = saved;
+  xml_tree_part_cap_on_this_thread() = saved;
   return reading;
 }
 
@@ -92,10 +92,10 @@ TEST(ZipWholePart, PartsNotAsTheirHeadersSayReadAsTheStreamReadsThem) {
   }
 
   const std::vector<std::string> expected = {"one", "two"};
-  const std::size_t whole = xml_part_counts().whole;
+  const std::size_t from_tree = xml_part_counts().from_tree;
   EXPECT_EQ(read_docx(good, true), (Reading{true, expected}));
-  // The package's relationships and the document, each inflated whole.
-  EXPECT_EQ(xml_part_counts().whole, whole + 2);
+  // The package's relationships and the document, read whole, as trees.
+  EXPECT_EQ(xml_part_counts().from_tree, from_tree + 2);
 }
 
 TEST(ZipWholePart, StoredPartsAreReadToo) {

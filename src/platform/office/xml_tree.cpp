@@ -1,0 +1,374 @@
+#include "platform/office/xml_tree.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <pugixml.hpp>
+#include <string_view>
+#include <vector>
+
+#include "platform/office/xml_office_namespaces.h"
+#include "platform/office/xml_plain_bytes.h"
+
+namespace chazhao {
+namespace {
+
+// The tree parser's allocations, held against the cap of all threads together.
+std::atomic<std::size_t> tree_bytes{0};
+constexpr std::size_t allocation_header_bytes = 16;  // keeps malloc's alignment
+
+void* allocate_tree(std::size_t size) {
+  const std::size_t total = size + allocation_header_bytes;
+  if (tree_bytes.fetch_add(total) + total > xml_tree_nodes_cap_bytes) {
+    tree_bytes.fetch_sub(total);
+    return nullptr;  // the parse ends as out of memory, and the part is streamed
+  }
+  auto* block = static_cast<char*>(std::malloc(total));
+  if (block == nullptr) {
+    tree_bytes.fetch_sub(total);
+    return nullptr;
+  }
+  std::memcpy(block, &total, sizeof total);
+  return block + allocation_header_bytes;
+}
+
+void deallocate_tree(void* pointer) {
+  char* block = static_cast<char*>(pointer) - allocation_header_bytes;
+  std::size_t total = 0;
+  std::memcpy(&total, block, sizeof total);
+  tree_bytes.fetch_sub(total);
+  std::free(block);
+}
+
+constexpr std::string_view xml_prefix_uri = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view xmlns_uri = "http://www.w3.org/2000/xmlns/";
+
+// Name characters in ASCII, by what they may begin; names beyond ASCII are left to expat.
+enum NameChar : std::uint8_t { not_in_names, name_start, name_rest, name_colon };
+constexpr std::array<std::uint8_t, 256> name_chars = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = name_start;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = name_start;
+  table['_'] = name_start;
+  for (int c = '0'; c <= '9'; ++c) table[c] = name_rest;
+  table['-'] = name_rest;
+  table['.'] = name_rest;
+  table[':'] = name_colon;
+  return table;
+}();
+
+// A name with at most one colon, inside it.
+struct QName {
+  std::string_view prefix;  // empty: none
+  std::string_view local;
+  bool valid = false;
+};
+
+// The length of the name part (no colon) at `name`, or 0 where none begins there.
+std::size_t name_part_length(const char* name) {
+  if (name_chars[static_cast<unsigned char>(name[0])] != name_start) return 0;
+  std::size_t i = 1;
+  while (static_cast<std::uint8_t>(name_chars[static_cast<unsigned char>(name[i])] - name_start) <
+         2) {
+    ++i;  // a start or a later character
+  }
+  return i;
+}
+
+QName split_qname(const char* name) {
+  QName q;
+  const std::size_t first = name_part_length(name);
+  if (first == 0) return q;
+  if (name[first] == '\0') {
+    q.local = std::string_view(name, first);
+  } else {
+    if (name[first] != ':') return q;
+    const char* local = name + first + 1;
+    const std::size_t second = name_part_length(local);
+    // Not ending in a colon, and with no second one.
+    if (second == 0 || local[second] != '\0') return q;
+    q.prefix = std::string_view(name, first);
+    q.local = std::string_view(local, second);
+  }
+  q.valid = true;
+  return q;
+}
+
+// What an attribute value's characters ask for: '<' is refused, references and white space
+// are replaced as expat would.
+enum ValueChar : std::uint8_t { plain_in_values, refused_in_values, decoded_in_values };
+constexpr std::array<std::uint8_t, 256> value_chars = [] {
+  std::array<std::uint8_t, 256> table{};
+  table['\0'] = refused_in_values;  // the end, told apart below
+  table['<'] = refused_in_values;
+  table['&'] = decoded_in_values;
+  table['\t'] = decoded_in_values;
+  table['\n'] = decoded_in_values;
+  return table;
+}();
+
+struct Namespace {
+  std::string_view uri;  // empty: no namespace
+  XmlVocabulary vocabulary;
+};
+
+struct Binding {
+  std::string_view prefix;  // empty for the default namespace
+  Namespace space;
+  int depth;
+};
+
+// Namespace declarations in force at once beyond this, or attributes of one element, are
+// left to expat: both are looked through one by one, which a hostile part could make
+// quadratic. Office parts declare some forty prefixes on their root and few elsewhere.
+constexpr std::size_t bindings_cap = 128;
+constexpr std::size_t attributes_cap = 64;
+
+struct Walk {
+  const XmlEvents* events = nullptr;
+  std::vector<Binding> bindings;
+  // The last prefix looked up, for as long as no declaration comes or goes: nearly every
+  // element of a part has the same prefix.
+  std::string_view cached_prefix;
+  const Namespace* cached_uri = nullptr;
+  std::vector<const char*> attributes;  // as expat gives them, nullptr last
+  struct Seen {
+    const char* name;
+    QName qname;
+    std::string_view uri;
+  };
+  std::vector<Seen> seen;
+};
+
+// The namespace a prefix stands for here, or nullptr where it is not bound.
+const Namespace* resolve(Walk& walk, std::string_view prefix) {
+  static constexpr Namespace none{{}, XmlVocabulary::other};
+  static constexpr Namespace xml{xml_prefix_uri, XmlVocabulary::other};
+  if (walk.cached_uri != nullptr && walk.cached_prefix == prefix) return walk.cached_uri;
+  const Namespace* uri = nullptr;
+  for (auto it = walk.bindings.rbegin(); it != walk.bindings.rend() && uri == nullptr; ++it) {
+    if (it->prefix == prefix) uri = &it->space;
+  }
+  if (uri == nullptr && prefix.empty()) uri = &none;
+  if (uri == nullptr && prefix == "xml") uri = &xml;
+  if (uri != nullptr) {
+    walk.cached_prefix = prefix;
+    walk.cached_uri = uri;
+  }
+  return uri;
+}
+
+bool bind(Walk& walk, std::string_view prefix, std::string_view uri, int depth) {
+  if (walk.bindings.size() >= bindings_cap) return false;
+  // expat refuses a URI that holds the separator it puts between a URI and a local name.
+  if (uri.find(xml_namespace_separator) != std::string_view::npos) return false;
+  walk.bindings.push_back({prefix, {uri, vocabulary_of(uri)}, depth});
+  walk.cached_uri = nullptr;
+  return true;
+}
+
+// Text of the tree, its references replaced, handed on.
+bool tell_text(Walk& walk, const char* text) {
+  auto* writable = const_cast<char*>(text);  // the tree lies in our own bytes
+  std::size_t length = std::strlen(writable);
+  if (std::memchr(writable, '&', length) != nullptr) {
+    length = decode_xml_text_in_place(writable, false);
+  }
+  if (length == 0) return true;
+  return walk.events->text(walk.events->state, std::string_view(writable, length));
+}
+
+// expat refuses "--" inside a comment and a comment that ends in '-' (the tree parser ends a
+// comment at the first "-->").
+bool is_sound_comment(const char* text) {
+  const std::string_view comment(text);
+  return comment.find("--") == std::string_view::npos && !comment.ends_with('-');
+}
+
+enum class Step { go_on, failed, not_plain };
+
+// Whether an element's attributes are what expat accepts: bound prefixes, no name twice (also
+// after the prefixes are resolved), no '<' in a value, namespace declarations that expat
+// takes without a word. Fills walk.attributes and the element's bindings.
+bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
+  walk.attributes.clear();
+  walk.seen.clear();
+  bool prefixed = false;  // other than namespace declarations
+  for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    if (walk.seen.size() >= attributes_cap) return false;
+    const char* name = attribute.name();
+    auto* value = const_cast<char*>(attribute.value());
+    const QName qname = split_qname(name);
+    if (!qname.valid) return false;
+    bool decode = false;
+    std::size_t length = 0;
+    for (;; ++length) {
+      const std::uint8_t kind = value_chars[static_cast<unsigned char>(value[length])];
+      if (kind == plain_in_values) continue;
+      if (kind == decoded_in_values) {
+        decode = true;
+        continue;
+      }
+      if (value[length] == '\0') break;
+      return false;
+    }
+    if (decode) length = decode_xml_text_in_place(value, true);
+    for (const Walk::Seen& other : walk.seen) {
+      if (std::strcmp(other.name, name) == 0) return false;
+    }
+    walk.seen.push_back({name, qname, {}});
+    const std::string_view uri(value, length);
+    if (qname.prefix.empty() && qname.local == "xmlns") {
+      if (uri == xml_prefix_uri || uri == xmlns_uri) return false;
+      if (!bind(walk, {}, uri, depth)) return false;
+    } else if (qname.prefix == "xmlns") {
+      if (uri.empty() || qname.local == "xml" || qname.local == "xmlns" || uri == xml_prefix_uri ||
+          uri == xmlns_uri) {
+        return false;
+      }
+      if (!bind(walk, qname.local, uri, depth)) return false;
+    } else {
+      if (qname.local == "xmlns") return false;
+      prefixed = prefixed || !qname.prefix.empty();
+      walk.attributes.push_back(name);
+      walk.attributes.push_back(value);
+    }
+  }
+  walk.attributes.push_back(nullptr);
+  if (!prefixed) return true;
+  // Prefixed attributes by the URI their prefix stands for: two that resolve to the same
+  // name are refused.
+  for (std::size_t i = 0; i < walk.seen.size(); ++i) {
+    Walk::Seen& one = walk.seen[i];
+    if (one.qname.prefix.empty() || one.qname.prefix == "xmlns") continue;
+    const Namespace* space = resolve(walk, one.qname.prefix);
+    if (space == nullptr) return false;
+    one.uri = space->uri;
+    for (std::size_t j = 0; j < i; ++j) {
+      const Walk::Seen& other = walk.seen[j];
+      if (!other.qname.prefix.empty() && other.qname.prefix != "xmlns" &&
+          other.qname.local == one.qname.local && other.uri == one.uri) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+Step enter(Walk& walk, pugi::xml_node node, int depth) {
+  const QName qname = split_qname(node.name());
+  if (!qname.valid || qname.prefix == "xmlns") return Step::not_plain;
+  if (!take_attributes(walk, node, depth)) return Step::not_plain;
+  const Namespace* space = resolve(walk, qname.prefix);
+  if (space == nullptr) return Step::not_plain;
+  if (!walk.events->start(walk.events->state, XmlName{space->uri, qname.local, space->vocabulary},
+                          walk.attributes.data())) {
+    return Step::failed;
+  }
+  // The tree keeps an element's first text in the element itself.
+  const char* text = node.value();
+  if (*text != '\0' && !tell_text(walk, text)) return Step::failed;
+  return Step::go_on;
+}
+
+Step leave(Walk& walk, int depth) {
+  while (!walk.bindings.empty() && walk.bindings.back().depth >= depth) {
+    walk.bindings.pop_back();
+    walk.cached_uri = nullptr;
+  }
+  return walk.events->end(walk.events->state) ? Step::go_on : Step::failed;
+}
+
+XmlTreeRead result_of(Step step) {
+  return step == Step::failed ? XmlTreeRead::failed : XmlTreeRead::not_plain;
+}
+
+// Depth first, through the tree parser's own traversal, which follows the tree's parent links
+// without recursion (no depth of nesting can overflow the stack) and hands on each node below
+// the root with its depth, for one call where stepping node by node took five. An element is
+// left once the next node no deeper than it comes, or the traversal ends.
+class TreeEvents : public pugi::xml_tree_walker {
+ public:
+  explicit TreeEvents(Walk& walk) : walk_(walk) {}
+
+  Step step = Step::go_on;
+
+  // Leaves the open elements down to `depth`, the root's being 1.
+  bool leave_to(int depth) {
+    for (; open_ >= depth; --open_) {
+      step = leave(walk_, open_);
+      if (step != Step::go_on) return false;
+    }
+    return true;
+  }
+
+  bool for_each(pugi::xml_node& node) override {
+    const int depth = this->depth() + 2;  // the root's children are at 0 to the parser
+    if (!leave_to(depth)) return false;
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_element) {
+      step = enter(walk_, node, depth);
+      open_ = depth;
+    } else if (type == pugi::node_pcdata) {
+      if (!tell_text(walk_, node.value())) step = Step::failed;
+    } else if (type != pugi::node_comment || !is_sound_comment(node.value())) {
+      // Processing instructions and CDATA sections are left to expat; declarations and
+      // DOCTYPEs inside an element the tree parser refuses itself.
+      step = Step::not_plain;
+    }
+    return step == Step::go_on;
+  }
+
+ private:
+  Walk& walk_;
+  int open_ = 1;  // the depth of the innermost open element
+};
+
+XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
+  if (const Step step = enter(walk, root, 1); step != Step::go_on) return result_of(step);
+  TreeEvents events(walk);
+  // The traversal ends early only where a node stopped it, and says why in `step`.
+  if (!root.traverse(events)) return result_of(events.step);
+  if (!events.leave_to(1)) return result_of(events.step);
+  return XmlTreeRead::done;
+}
+
+}  // namespace
+
+XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events) {
+  static std::once_flag allocator_set;
+  std::call_once(allocator_set,
+                 [] { pugi::set_memory_management_functions(allocate_tree, deallocate_tree); });
+  pugi::xml_document document;
+  // No references replaced (the walk does it, where the bytes were checked), all text kept
+  // (a run of spaces is text), the first text of an element kept in the element, and every
+  // other kind of markup a node of its own, so that the walk sees it.
+  const unsigned options = pugi::parse_ws_pcdata | pugi::parse_embed_pcdata | pugi::parse_comments |
+                           pugi::parse_pi | pugi::parse_cdata | pugi::parse_declaration |
+                           pugi::parse_doctype;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer_inplace(bytes, size, options, pugi::encoding_utf8);
+  if (!parsed) return XmlTreeRead::not_plain;
+  // The bytes were checked to hold at most a declaration before the root, and nothing after it.
+  pugi::xml_node root = document.first_child();
+  if (root.type() == pugi::node_declaration) root = root.next_sibling();
+  if (!root || root.type() != pugi::node_element || root.next_sibling()) {
+    return XmlTreeRead::not_plain;
+  }
+  Walk walk;
+  walk.events = &events;
+  try {
+    return walk_tree(walk, root);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return XmlTreeRead::failed;  // as expat's handlers end a parse on any other failure
+  }
+}
+
+}  // namespace chazhao
