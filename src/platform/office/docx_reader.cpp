@@ -1,6 +1,5 @@
 #include "platform/office/docx_reader.h"
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,9 @@ constexpr int none = -1;
 
 struct DocxRead {
   const ParagraphFn* on_paragraph = nullptr;
-  // A part read as a tree hands its paragraphs on once the whole part has been found sound,
-  // so that a part abandoned to expat half way has handed on nothing twice.
-  bool deferred = true;
-  std::string deferred_text;
-  std::vector<std::size_t> deferred_ends;
+  // Asked to stop, the read ends at the next paragraph: a part read whole as a tree is not
+  // looked at chunk by chunk.
+  const std::stop_token* stop = nullptr;
 
   bool saw_document = false;
   int depth = 0;
@@ -97,12 +94,8 @@ bool xml_end(DocxRead& read) {
     read.text_depth = none;
   } else if (read.paragraph_depth == depth) {
     read.paragraph_depth = none;
-    if (read.deferred) {
-      read.deferred_text += read.text;
-      read.deferred_ends.push_back(read.deferred_text.size());
-    } else {
-      (*read.on_paragraph)(read.text);
-    }
+    if (read.stop->stop_requested()) return false;
+    (*read.on_paragraph)(read.text);
   } else if (!read.containers.empty() && read.containers.back() == depth) {
     read.containers.pop_back();
   }
@@ -114,40 +107,14 @@ bool xml_text(DocxRead& read, std::string_view data) {
   return append_text(read, data);
 }
 
-void xml_restart(DocxRead& read) {
-  const ParagraphFn* on_paragraph = read.on_paragraph;
-  read = DocxRead{};
-  read.on_paragraph = on_paragraph;
-  read.deferred = false;
-}
-
-// Hands on what a tree read deferred. Like a handler inside expat, a paragraph function that
-// fails otherwise than for memory ends the read as a failed one; so does a stop, as promptly
-// as a stream would end.
-bool hand_on_deferred(const DocxRead& read, const std::stop_token& stop) {
-  try {
-    std::size_t begin = 0;
-    for (const std::size_t end : read.deferred_ends) {
-      if (stop.stop_requested()) return false;
-      (*read.on_paragraph)(std::string_view(read.deferred_text).substr(begin, end - begin));
-      begin = end;
-    }
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
 bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_paragraph) {
   if (!package) return false;
   const auto main = main_part_of(*package, "word/document.xml");
   if (!main) return false;
   DocxRead read;
   read.on_paragraph = &on_paragraph;
-  const bool parsed = read_xml_part(*package, *main, xml_events_of(read));
-  return hand_on_deferred(read, package->stop) && parsed && read.saw_document;
+  read.stop = &package->stop;
+  return read_xml_part(*package, *main, xml_events_of(read)) && read.saw_document;
 }
 
 }  // namespace

@@ -54,10 +54,6 @@ bool xml_text(StringsRead& read, std::string_view data) {
   return true;
 }
 
-void xml_restart(StringsRead& read) {
-  read = StringsRead{};
-}
-
 }  // namespace
 
 std::optional<SharedStrings> read_shared_strings(const ZipPackage& package, std::string_view part) {

@@ -337,12 +337,6 @@ bool xml_text(SheetRead& read, std::string_view data) {
   return true;
 }
 
-void xml_restart(SheetRead& read) {
-  const SheetContext* context = read.context;
-  read = SheetRead{};
-  read.context = context;
-}
-
 }  // namespace
 
 std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::string_view part,
@@ -351,8 +345,9 @@ std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::strin
   SheetRead read;
   read.context = &context;
   if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
-  // Judged once the part has been read whole, against all it inflated to: then the verdict is
-  // the same whether it was read as a tree or streamed. Reading it cost no more than its bytes.
+  // Judged once the part has been read whole, against all it inflated to: then the verdict
+  // does not depend on how far the part was read when a cell passed the budget, nor on whether
+  // it was read as a tree or streamed. Reading it cost no more than its bytes.
   SheetCells handed;
   handed.cells = read.cells.size();
   handed.handed_on_bytes = read.text.size() + read.shared_text_bytes +

@@ -64,10 +64,6 @@ bool xml_text(StylesRead&, std::string_view) {
   return true;
 }
 
-void xml_restart(StylesRead& read) {
-  read = StylesRead{};
-}
-
 }  // namespace
 
 std::optional<std::vector<bool>> read_date_styles(const ZipPackage& package,

@@ -11,19 +11,18 @@ namespace chazhao {
 // What a reader of a large part is told, in document order, whichever parser reads the part.
 // Names come with their namespace URI; attributes as expat gives them (name, value, ...,
 // nullptr), where the readers look only at attributes without a namespace. Character data may
-// come in several pieces. A handler that returns false ends the read as a failed one.
+// come in several pieces. A handler that returns false ends the read as a failed one. Nothing
+// reaches a handler before the parser that tells it has taken the part: a part read as a tree
+// has been checked whole first, so no event is ever taken back.
 struct XmlEvents {
   void* state = nullptr;
   bool (*start)(void* state, const XmlName& name, const char** attributes) = nullptr;
   bool (*end)(void* state) = nullptr;
   bool (*text)(void* state, std::string_view text) = nullptr;
-  // Called before a part is streamed: what the handlers did for an abandoned tree read of the
-  // same part is undone here, and from now on nothing they do will be taken back.
-  void (*restart)(void* state) = nullptr;
 };
 
-// Events for a reader whose state has the free functions xml_start, xml_end, xml_text and
-// xml_restart (found by argument-dependent lookup).
+// Events for a reader whose state has the free functions xml_start, xml_end and xml_text
+// (found by argument-dependent lookup).
 template <typename State>
 XmlEvents xml_events_of(State& state) {
   XmlEvents events;
@@ -35,7 +34,6 @@ XmlEvents xml_events_of(State& state) {
   events.text = [](void* s, std::string_view text) {
     return xml_text(*static_cast<State*>(s), text);
   };
-  events.restart = [](void* s) { xml_restart(*static_cast<State*>(s)); };
   return events;
 }
 
@@ -48,9 +46,9 @@ XmlEvents xml_events_of(State& state) {
 bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events);
 
 // A part inflated beyond this is streamed. Measured, a tree costs 6.4 times its text for a
-// sheet, 3.6 for shared strings and 2.4 for a document (16 at worst, for empty elements), and
-// a thread keeps the part beside its compressed bytes: the trees of all threads together are
-// capped (see xml_tree.h).
+// sheet, 3.6 for shared strings and 2.4 for a document, and a thread keeps the part and the
+// copy the tree is parsed in beside its compressed bytes; a tree that could cost more than
+// its cap is not parsed (see xml_tree.h).
 inline constexpr std::size_t xml_tree_part_cap_bytes = 4u << 20;
 
 // Gives back the buffers that reads keep on the calling thread from part to part. Every thread

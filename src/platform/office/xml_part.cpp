@@ -58,11 +58,9 @@ void on_characters(void* user, const XML_Char* data, int length) {
   }
 }
 
-// A parser for the events, told first that what came before is undone.
 XmlParserPtr events_parser(const XmlEvents& events) {
   XmlParserPtr parser = make_xml_parser();
   if (!parser) return parser;
-  events.restart(events.state);
   ++xml_part_counts().streamed;
   XML_SetUserData(parser.get(), const_cast<XmlEvents*>(&events));
   XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
@@ -104,38 +102,40 @@ struct PartBytes {
   static constexpr std::size_t max_bytes = xml_tree_part_cap_bytes + zip_chunk_bytes + 1;
 };
 
-// A plain pointer, given back by release_office_buffers: the Windows build's C++ library runs
+// Plain pointers, given back by release_office_buffers: the Windows build's C++ library runs
 // the destructors of thread_local objects after it has freed their storage.
 thread_local PartBytes* inflated_of_thread = nullptr;
+thread_local PartBytes* tree_bytes_of_thread = nullptr;
 
 PartBytes& inflated() {
   if (inflated_of_thread == nullptr) inflated_of_thread = new PartBytes;
   return *inflated_of_thread;
 }
 
+// The copy that the tree is parsed in, in place.
+PartBytes& tree_bytes() {
+  if (tree_bytes_of_thread == nullptr) tree_bytes_of_thread = new PartBytes;
+  return *tree_bytes_of_thread;
+}
+
 // A part inflated whole into `inflated`, `used` bytes, read as a tree where it is plain, and
-// through expat otherwise.
-bool read_inflated_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
-                        std::size_t used) {
+// through expat otherwise. The tree is parsed in a copy, which the parse changes: a tree that
+// is refused (see xml_tree.h) has told nothing, and expat reads the bytes as they were
+// inflated. A copy costs far less than the parse.
+bool read_inflated_part(const XmlEvents& events, std::size_t used) {
   char* bytes = inflated().bytes.get();
   bytes[used] = '\0';
-  if (!is_plain_xml(std::string_view(bytes, used))) {
-    XmlParserPtr parser = events_parser(events);
-    return parser && parse_bytes(parser.get(), bytes, used, true);
+  if (is_plain_xml(std::string_view(bytes, used))) {
+    char* copy = tree_bytes().reserve(used + 1);
+    std::memcpy(copy, bytes, used + 1);
+    const XmlTreeRead tree = read_xml_tree(copy, used, events);
+    if (tree != XmlTreeRead::not_plain) {
+      ++xml_part_counts().from_tree;
+      return tree == XmlTreeRead::done;
+    }
   }
-  // The tree is parsed in place, which changes the bytes: should it be abandoned, expat reads
-  // the part anew from the package. Plain parts that the walk then refuses are rare; a copy
-  // kept for them cost every part a pass over its bytes.
-  const XmlTreeRead tree = read_xml_tree(bytes, used, events);
-  if (tree != XmlTreeRead::not_plain) {
-    ++xml_part_counts().from_tree;
-    return tree == XmlTreeRead::done;
-  }
-  // The read anew counts the part once more against the package's limit: this read is taken
-  // back first, so that the limit answers as for a part streamed once.
-  package.inflated_bytes -= used;
   XmlParserPtr parser = events_parser(events);
-  return parser && parse_zip_part(package, part, parser.get());
+  return parser && parse_bytes(parser.get(), bytes, used, true);
 }
 
 }  // namespace
@@ -143,6 +143,8 @@ bool read_inflated_part(const ZipPackage& package, std::string_view part, const 
 void release_office_buffers() {
   delete inflated_of_thread;
   inflated_of_thread = nullptr;
+  delete tree_bytes_of_thread;
+  tree_bytes_of_thread = nullptr;
   release_zip_buffers();
 }
 
@@ -174,7 +176,7 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
   if (const auto whole = inflate_zip_part_whole(package, part, inflated().bytes.get(),
                                                 static_cast<std::size_t>(*size_hint))) {
     used = *whole;
-    return read_inflated_part(package, part, events, used);
+    return read_inflated_part(events, used);
   }
   const bool read = stream_zip_part(
       package, part,
@@ -205,7 +207,7 @@ bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEv
     if (parser) parse_bytes(parser.get(), inflated().bytes.get(), used, false);
     return false;
   }
-  return read_inflated_part(package, part, events, used);
+  return read_inflated_part(events, used);
 }
 
 }  // namespace chazhao

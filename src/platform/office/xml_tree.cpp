@@ -1,11 +1,9 @@
 #include "platform/office/xml_tree.h"
 
+#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <pugixml.hpp>
 #include <string_view>
@@ -17,32 +15,9 @@
 namespace chazhao {
 namespace {
 
-// The tree parser's allocations, held against the cap of all threads together.
-std::atomic<std::size_t> tree_bytes{0};
-constexpr std::size_t allocation_header_bytes = 16;  // keeps malloc's alignment
-
-void* allocate_tree(std::size_t size) {
-  const std::size_t total = size + allocation_header_bytes;
-  if (tree_bytes.fetch_add(total) + total > xml_tree_nodes_cap_bytes) {
-    tree_bytes.fetch_sub(total);
-    return nullptr;  // the parse ends as out of memory, and the part is streamed
-  }
-  auto* block = static_cast<char*>(std::malloc(total));
-  if (block == nullptr) {
-    tree_bytes.fetch_sub(total);
-    return nullptr;
-  }
-  std::memcpy(block, &total, sizeof total);
-  return block + allocation_header_bytes;
-}
-
-void deallocate_tree(void* pointer) {
-  char* block = static_cast<char*>(pointer) - allocation_header_bytes;
-  std::size_t total = 0;
-  std::memcpy(&total, block, sizeof total);
-  tree_bytes.fetch_sub(total);
-  std::free(block);
-}
+// What the tree parser takes for one node and one attribute, with room for its pages.
+constexpr std::size_t node_bytes = 72;
+constexpr std::size_t attribute_bytes = 48;
 
 constexpr std::string_view xml_prefix_uri = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view xmlns_uri = "http://www.w3.org/2000/xmlns/";
@@ -128,8 +103,12 @@ struct Binding {
 constexpr std::size_t bindings_cap = 128;
 constexpr std::size_t attributes_cap = 64;
 
+// The tree is walked twice: once to check all of it, telling nothing, and once to tell its
+// events, when the first walk found it plain. The second walk makes the same decisions on the
+// same tree, so it never finds the part not plain half way: nothing told is ever taken back.
 struct Walk {
   const XmlEvents* events = nullptr;
+  bool telling = false;  // the second walk: attribute values are already checked and decoded
   std::vector<Binding> bindings;
   // The last prefix looked up, for as long as no declaration comes or goes: nearly every
   // element of a part has the same prefix.
@@ -207,15 +186,19 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
     if (!qname.valid) return false;
     bool decode = false;
     std::size_t length = 0;
-    for (;; ++length) {
-      const std::uint8_t kind = value_chars[static_cast<unsigned char>(value[length])];
-      if (kind == plain_in_values) continue;
-      if (kind == decoded_in_values) {
-        decode = true;
-        continue;
+    if (walk.telling) {
+      length = std::strlen(value);
+    } else {
+      for (;; ++length) {
+        const std::uint8_t kind = value_chars[static_cast<unsigned char>(value[length])];
+        if (kind == plain_in_values) continue;
+        if (kind == decoded_in_values) {
+          decode = true;
+          continue;
+        }
+        if (value[length] == '\0') break;
+        return false;
       }
-      if (value[length] == '\0') break;
-      return false;
     }
     if (decode) length = decode_xml_text_in_place(value, true);
     for (const Walk::Seen& other : walk.seen) {
@@ -266,6 +249,7 @@ Step enter(Walk& walk, pugi::xml_node node, int depth) {
   if (!take_attributes(walk, node, depth)) return Step::not_plain;
   const Namespace* space = resolve(walk, qname.prefix);
   if (space == nullptr) return Step::not_plain;
+  if (!walk.telling) return Step::go_on;
   if (!walk.events->start(walk.events->state, XmlName{space->uri, qname.local, space->vocabulary},
                           walk.attributes.data())) {
     return Step::failed;
@@ -281,6 +265,7 @@ Step leave(Walk& walk, int depth) {
     walk.bindings.pop_back();
     walk.cached_uri = nullptr;
   }
+  if (!walk.telling) return Step::go_on;
   return walk.events->end(walk.events->state) ? Step::go_on : Step::failed;
 }
 
@@ -315,7 +300,7 @@ class TreeEvents : public pugi::xml_tree_walker {
       step = enter(walk_, node, depth);
       open_ = depth;
     } else if (type == pugi::node_pcdata) {
-      if (!tell_text(walk_, node.value())) step = Step::failed;
+      if (walk_.telling && !tell_text(walk_, node.value())) step = Step::failed;
     } else if (type != pugi::node_comment || !is_sound_comment(node.value())) {
       // Processing instructions and CDATA sections are left to expat; declarations and
       // DOCTYPEs inside an element the tree parser refuses itself.
@@ -338,12 +323,18 @@ XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
   return XmlTreeRead::done;
 }
 
+// What the tree of these bytes can cost at most: each '<' makes at most one node, and so does
+// each text between two of them; each '=' at most one attribute.
+std::size_t most_tree_bytes(const char* bytes, std::size_t size) {
+  const auto tags = static_cast<std::size_t>(std::count(bytes, bytes + size, '<'));
+  const auto attributes = static_cast<std::size_t>(std::count(bytes, bytes + size, '='));
+  return node_bytes * (2 * tags + 1) + attribute_bytes * attributes;
+}
+
 }  // namespace
 
 XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events) {
-  static std::once_flag allocator_set;
-  std::call_once(allocator_set,
-                 [] { pugi::set_memory_management_functions(allocate_tree, deallocate_tree); });
+  if (most_tree_bytes(bytes, size) > xml_tree_cap_bytes) return XmlTreeRead::not_plain;
   pugi::xml_document document;
   // No references replaced (the walk does it, where the bytes were checked), all text kept
   // (a run of spaces is text), the first text of an element kept in the element, and every
@@ -360,10 +351,15 @@ XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events
   if (!root || root.type() != pugi::node_element || root.next_sibling()) {
     return XmlTreeRead::not_plain;
   }
+  Walk check;
+  if (walk_tree(check, root) != XmlTreeRead::done) return XmlTreeRead::not_plain;
   Walk walk;
   walk.events = &events;
+  walk.telling = true;
   try {
-    return walk_tree(walk, root);
+    // Not plain cannot come of the second walk; were it to, the read fails rather than tell
+    // anything twice.
+    return walk_tree(walk, root) == XmlTreeRead::done ? XmlTreeRead::done : XmlTreeRead::failed;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {

@@ -9,15 +9,15 @@ namespace chazhao {
 enum class XmlTreeRead {
   done,       // read to its end
   failed,     // a handler failed
-  not_plain,  // the tree parser refused the part or saw what it cannot judge as expat would
+  not_plain,  // the tree parser refused the part or saw what it cannot judge as expat would;
+              // nothing was told
 };
 
-// Parses a plain part (see is_plain_xml) into a tree, in place, and tells its events in
-// document order. The bytes are changed. On not_plain the handlers may have been told part of
-// the events. The tree's nodes of all threads together are capped: past the cap the part is
-// not_plain, and streamed instead.
+// Parses a plain part (see is_plain_xml) into a tree, in place, checks all of it, and only
+// then tells its events in document order. The bytes are changed. On not_plain nothing has
+// been told. A part whose tree could cost more than the cap is not_plain without a parse.
 XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events);
 
-inline constexpr std::size_t xml_tree_nodes_cap_bytes = 32u << 20;
+inline constexpr std::size_t xml_tree_cap_bytes = 8u << 20;
 
 }  // namespace chazhao

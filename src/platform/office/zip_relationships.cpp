@@ -54,11 +54,6 @@ bool xml_text(RelationshipsRead&, std::string_view) {
   return true;
 }
 
-void xml_restart(RelationshipsRead& read) {
-  read.relationships.clear();
-  read.folder_bytes_kept = 0;
-}
-
 }  // namespace
 
 std::string relationships_part_of(std::string_view part) {

@@ -1,6 +1,6 @@
 // The reader's handlers run inside the tree parser's own traversal. What they throw must come
 // out as it does from the streamed path: running out of memory reaches the caller, any other
-// failure ends the read as a failed one.
+// failure ends the read as a failed one. And nothing reaches them from a tree that is refused.
 #include "platform/office/xml_tree.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/office/xml_events.h"
 
@@ -38,8 +39,6 @@ bool xml_text(Throwing& read, std::string_view) {
   return true;
 }
 
-void xml_restart(Throwing&) {}
-
 XmlTreeRead read(const std::string& part, Throwing& state) {
   std::string bytes = part;  // parsed in place, and followed by its NUL
   return read_xml_tree(bytes.data(), bytes.size(), xml_events_of(state));
@@ -64,6 +63,24 @@ TEST(XmlTree, WhatAHandlerThrowsInsideTheTraversalComesOutAsFromTheStream) {
   EXPECT_EQ(read(part, damaged), XmlTreeRead::failed);
   EXPECT_EQ(damaged.starts, 3);
   EXPECT_EQ(damaged.texts, 1);  // nothing after the failure
+}
+
+// The tree is checked whole before any event is told: a part that the walk finds not plain
+// near its end (where expat must judge it) has told nothing, so nothing is told twice when
+// expat reads it next.
+TEST(XmlTree, APartFoundNotPlainHasToldNothing) {
+  const std::string plain_start = "<a><b>one</b><b>two</b>";
+  const std::vector<std::string> late = {
+      plain_start + "<q:c/></a>",                // an unbound prefix
+      plain_start + "<c x=\"1\" x=\"2\"/></a>",  // an attribute twice
+      plain_start + "<?note?></a>",              // a processing instruction
+      plain_start + "<!-- a -- b --></a>",       // a comment expat refuses
+  };
+  for (const std::string& part : late) {
+    Throwing told;
+    EXPECT_EQ(read(part, told), XmlTreeRead::not_plain) << part;
+    EXPECT_EQ(told.starts + told.texts + told.ends, 0) << part;
+  }
 }
 
 }  // namespace
