@@ -7,8 +7,28 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CHAZHAO_RELEASE_DATE 2026-12-16 CACHE STRING "Date of this version's release (YYYY-MM-DD)")
-set(CHAZHAO_MAINTAINER "chazhao maintainers <maintainers@users.noreply.c-seed-ff234e36.example>"
-    CACHE STRING "The package's maintainer, as Name <address>")
+# The project has no mailing address of its own: the package names whoever makes it, as the
+# Debian tools do (DEBFULLNAME and DEBEMAIL), else the author of the commit it is made from,
+# who answers for those sources. -DCHAZHAO_PACKAGE_MAINTAINER="Name <address>" says otherwise.
+set(CHAZHAO_PACKAGE_MAINTAINER "" CACHE STRING "The package's maintainer, Name <address> (empty: found)")
+set(CHAZHAO_MAINTAINER_LINE "${CHAZHAO_PACKAGE_MAINTAINER}")
+if(CHAZHAO_MAINTAINER_LINE STREQUAL "" AND NOT "$ENV{DEBFULLNAME}" STREQUAL ""
+   AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(CHAZHAO_MAINTAINER_LINE "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+endif()
+if(CHAZHAO_MAINTAINER_LINE STREQUAL "")
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 "--format=%an <%ae>"
+                  OUTPUT_VARIABLE CHAZHAO_MAINTAINER_LINE OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+endif()
+if(CHAZHAO_MAINTAINER_LINE STREQUAL "")
+  message(WARNING "The Debian package has no maintainer: set DEBFULLNAME and DEBEMAIL, or "
+                  "-DCHAZHAO_PACKAGE_MAINTAINER=\"Name <address>\"")
+endif()
+# The AppStream id: the project owns no domain, and an id under one it does not own would
+# claim another's name. A label with an underscore can be no registered domain name, so
+# this id is the project's own without claiming anybody's domain.
+set(CHAZHAO_APPSTREAM_ID org._chazhao.chazhao)
 set(linux ${PROJECT_SOURCE_DIR}/packaging/linux)
 set(staged ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${staged})
@@ -19,7 +39,11 @@ execute_process(COMMAND date -u -d "${CHAZHAO_RELEASE_DATE}" +%s
 execute_process(COMMAND date -u -R -d "${CHAZHAO_RELEASE_DATE}"
                 OUTPUT_VARIABLE CHAZHAO_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
-configure_file(${linux}/chazhao.metainfo.xml.in ${staged}/org.example.chazhao.metainfo.xml @ONLY)
+# Both manual pages carry the date as help2man writes it for chazhao-cli(1): month and year.
+execute_process(COMMAND env LC_ALL=C date -u -d @${release_epoch} "+%B %Y"
+                OUTPUT_VARIABLE CHAZHAO_MANUAL_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${linux}/chazhao.metainfo.xml.in ${staged}/${CHAZHAO_APPSTREAM_ID}.metainfo.xml @ONLY)
 configure_file(${linux}/chazhao.1.in ${staged}/chazhao.1 @ONLY)
 configure_file(${linux}/changelog.in ${staged}/changelog @ONLY)
 
@@ -45,7 +69,7 @@ add_custom_target(package_files ALL DEPENDS ${manuals})
 install(TARGETS chazhao chazhao-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${linux}/chazhao-launcher DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/chazhao)
 install(FILES ${linux}/chazhao.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${staged}/org.example.chazhao.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${staged}/${CHAZHAO_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 48 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/chazhao-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME chazhao.png)
@@ -55,7 +79,7 @@ install(FILES ${linux}/copyright ${staged}/changelog.gz DESTINATION ${CMAKE_INST
 
 set(CPACK_PACKAGE_NAME chazhao)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${CHAZHAO_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT "${CHAZHAO_MAINTAINER_LINE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file finder with a Chinese interface")
 # CPack puts the summary first and indents these lines under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
