@@ -1,6 +1,5 @@
 #include "platform/office/xml_tree.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +7,10 @@
 #include <pugixml.hpp>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/office/xml_office_namespaces.h"
 #include "platform/office/xml_plain_bytes.h"
@@ -108,7 +111,7 @@ constexpr std::size_t attributes_cap = 64;
 // same tree, so it never finds the part not plain half way: nothing told is ever taken back.
 struct Walk {
   const XmlEvents* events = nullptr;
-  bool telling = false;  // the second walk: attribute values are already checked and decoded
+  bool telling = false;  // the second walk
   std::vector<Binding> bindings;
   // The last prefix looked up, for as long as no declaration comes or goes: nearly every
   // element of a part has the same prefix.
@@ -141,7 +144,7 @@ const Namespace* resolve(Walk& walk, std::string_view prefix) {
   return uri;
 }
 
-bool bind(Walk& walk, std::string_view prefix, std::string_view uri, int depth) {
+bool bind_prefix(Walk& walk, std::string_view prefix, std::string_view uri, int depth) {
   if (walk.bindings.size() >= bindings_cap) return false;
   // expat refuses a URI that holds the separator it puts between a URI and a local name.
   if (uri.find(xml_namespace_separator) != std::string_view::npos) return false;
@@ -172,7 +175,7 @@ enum class Step { go_on, failed, not_plain };
 
 // Whether an element's attributes are what expat accepts: bound prefixes, no name twice (also
 // after the prefixes are resolved), no '<' in a value, namespace declarations that expat
-// takes without a word. Fills walk.attributes and the element's bindings.
+// takes without a word. Decodes the values in place and makes the element's bindings.
 bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
   walk.attributes.clear();
   walk.seen.clear();
@@ -186,19 +189,15 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
     if (!qname.valid) return false;
     bool decode = false;
     std::size_t length = 0;
-    if (walk.telling) {
-      length = std::strlen(value);
-    } else {
-      for (;; ++length) {
-        const std::uint8_t kind = value_chars[static_cast<unsigned char>(value[length])];
-        if (kind == plain_in_values) continue;
-        if (kind == decoded_in_values) {
-          decode = true;
-          continue;
-        }
-        if (value[length] == '\0') break;
-        return false;
+    for (;; ++length) {
+      const std::uint8_t kind = value_chars[static_cast<unsigned char>(value[length])];
+      if (kind == plain_in_values) continue;
+      if (kind == decoded_in_values) {
+        decode = true;
+        continue;
       }
+      if (value[length] == '\0') break;
+      return false;
     }
     if (decode) length = decode_xml_text_in_place(value, true);
     for (const Walk::Seen& other : walk.seen) {
@@ -208,21 +207,18 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
     const std::string_view uri(value, length);
     if (qname.prefix.empty() && qname.local == "xmlns") {
       if (uri == xml_prefix_uri || uri == xmlns_uri) return false;
-      if (!bind(walk, {}, uri, depth)) return false;
+      if (!bind_prefix(walk, {}, uri, depth)) return false;
     } else if (qname.prefix == "xmlns") {
       if (uri.empty() || qname.local == "xml" || qname.local == "xmlns" || uri == xml_prefix_uri ||
           uri == xmlns_uri) {
         return false;
       }
-      if (!bind(walk, qname.local, uri, depth)) return false;
+      if (!bind_prefix(walk, qname.local, uri, depth)) return false;
     } else {
       if (qname.local == "xmlns") return false;
       prefixed = prefixed || !qname.prefix.empty();
-      walk.attributes.push_back(name);
-      walk.attributes.push_back(value);
     }
   }
-  walk.attributes.push_back(nullptr);
   if (!prefixed) return true;
   // Prefixed attributes by the URI their prefix stands for: two that resolve to the same
   // name are refused.
@@ -243,10 +239,34 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
   return true;
 }
 
+// The second walk's part of take_attributes: the first checked the attributes and decoded
+// their values, so the namespace declarations are only bound again and the others handed on
+// as expat gives them.
+void tell_attributes(Walk& walk, pugi::xml_node node, int depth) {
+  walk.attributes.clear();
+  for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    const char* name = attribute.name();
+    const char* value = attribute.value();
+    if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':')) {
+      const std::string_view prefix = name[5] == '\0' ? std::string_view() : name + 6;
+      bind_prefix(walk, prefix, std::string_view(value), depth);
+    } else {
+      walk.attributes.push_back(name);
+      walk.attributes.push_back(value);
+    }
+  }
+  walk.attributes.push_back(nullptr);
+}
+
 Step enter(Walk& walk, pugi::xml_node node, int depth) {
   const QName qname = split_qname(node.name());
   if (!qname.valid || qname.prefix == "xmlns") return Step::not_plain;
-  if (!take_attributes(walk, node, depth)) return Step::not_plain;
+  if (walk.telling) {
+    tell_attributes(walk, node, depth);
+  } else if (!take_attributes(walk, node, depth)) {
+    return Step::not_plain;
+  }
   const Namespace* space = resolve(walk, qname.prefix);
   if (space == nullptr) return Step::not_plain;
   if (!walk.telling) return Step::go_on;
@@ -323,12 +343,49 @@ XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
   return XmlTreeRead::done;
 }
 
+// How many of the bytes are '<' and how many '=', in one pass: counted one at a time, the two
+// took a twentieth of a workbook's time.
+struct MarkupCounts {
+  std::size_t tags = 0;
+  std::size_t equals = 0;
+};
+
+MarkupCounts count_markup(const char* bytes, std::size_t size) {
+  MarkupCounts counts;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i eq = _mm_set1_epi8('=');
+  const __m128i zero = _mm_setzero_si128();
+  while (size - i >= 16) {
+    // Per-byte tallies, each below 256, summed into the totals every 255 blocks.
+    __m128i tags = zero;
+    __m128i equals = zero;
+    for (int block = 0; block < 255 && size - i >= 16; ++block, i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      tags = _mm_sub_epi8(tags, _mm_cmpeq_epi8(chunk, lt));
+      equals = _mm_sub_epi8(equals, _mm_cmpeq_epi8(chunk, eq));
+    }
+    const __m128i tag_sums = _mm_sad_epu8(tags, zero);
+    const __m128i equal_sums = _mm_sad_epu8(equals, zero);
+    counts.tags += static_cast<std::size_t>(_mm_cvtsi128_si32(tag_sums)) +
+                   static_cast<std::size_t>(_mm_extract_epi16(tag_sums, 4));
+    counts.equals += static_cast<std::size_t>(_mm_cvtsi128_si32(equal_sums)) +
+                     static_cast<std::size_t>(_mm_extract_epi16(equal_sums, 4));
+  }
+#endif
+  for (; i < size; ++i) {
+    counts.tags += bytes[i] == '<' ? 1 : 0;
+    counts.equals += bytes[i] == '=' ? 1 : 0;
+  }
+  return counts;
+}
+
 // What the tree of these bytes can cost at most: each '<' makes at most one node, and so does
 // each text between two of them; each '=' at most one attribute.
 std::size_t most_tree_bytes(const char* bytes, std::size_t size) {
-  const auto tags = static_cast<std::size_t>(std::count(bytes, bytes + size, '<'));
-  const auto attributes = static_cast<std::size_t>(std::count(bytes, bytes + size, '='));
-  return node_bytes * (2 * tags + 1) + attribute_bytes * attributes;
+  const MarkupCounts counts = count_markup(bytes, size);
+  return node_bytes * (2 * counts.tags + 1) + attribute_bytes * counts.equals;
 }
 
 }  // namespace

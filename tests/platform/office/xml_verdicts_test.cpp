@@ -267,6 +267,22 @@ TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
   expect_same_on_both_paths(cases, read_sheet);
 }
 
+// A tree is bounded before it is parsed, by what the part's markup could make of it: a part
+// dense in elements is streamed instead, and reads the same.
+TEST(XmlVerdicts, APartWhoseTreeCouldPassItsCapIsStreamedAlike) {
+  for (const int elements : {20000, 60000}) {
+    const std::string xml =
+        in_paragraph(repeated("<x/>", elements) + "<w:r><w:t>dense</w:t></w:r>");
+    const std::size_t streamed = xml_part_counts().streamed;
+    const Outcome tree = read_document(xml, xml_tree_part_cap_bytes);
+    // The package's relationships are read as a tree either way; the document only when
+    // sparse enough.
+    EXPECT_EQ(xml_part_counts().streamed - streamed, elements == 20000 ? 0u : 1u) << elements;
+    EXPECT_EQ(tree, read_document(xml, 0)) << elements;
+    EXPECT_EQ(tree.texts, std::vector<std::string>{"dense"}) << elements;
+  }
+}
+
 // A declaration's standalone value is refused unless it is "yes" or "no" as written. A part
 // that declares it otherwise gets the same verdict and texts small (read as a tree where it is
 // plain) and past the size read as a tree (streamed), in a document, a sheet and the shared
