@@ -32,4 +32,16 @@ BusyCursor::~BusyCursor() {
   flush_display(interp_);
 }
 
+BusyCursorPause::BusyCursorPause(Tcl_Interp* interp) : interp_(interp) {
+  if (!tk_window_alive(interp_)) return;
+  tcl_call(interp_, {"::chazhao::cursor::pause", "1"});
+  flush_display(interp_);
+}
+
+BusyCursorPause::~BusyCursorPause() {
+  if (!tk_window_alive(interp_)) return;
+  tcl_call(interp_, {"::chazhao::cursor::pause", "0"});
+  flush_display(interp_);
+}
+
 }  // namespace chazhao

@@ -22,4 +22,17 @@ class BusyCursor {
   Tcl_Interp* interp_;
 };
 
+// While it lives, the main window shows its own cursors again even where a BusyCursor is
+// up: a dialog that waits for the user. Nested ones count.
+class BusyCursorPause {
+ public:
+  explicit BusyCursorPause(Tcl_Interp* interp);
+  ~BusyCursorPause();
+  BusyCursorPause(const BusyCursorPause&) = delete;
+  BusyCursorPause& operator=(const BusyCursorPause&) = delete;
+
+ private:
+  Tcl_Interp* interp_;
+};
+
 }  // namespace chazhao

@@ -5,6 +5,7 @@ namespace eval ::chazhao::cursor {
     variable depth 0
     variable link_under_pointer {}
     variable saved {}
+    variable paused 0
 }
 
 # The text cursor of a text area that shows link lines, wherever the pointer is on it.
@@ -22,9 +23,45 @@ proc ::chazhao::cursor::over_link {w inside} {
     }
 }
 
+# The cursors that the busy cursor covers, put back as they were.
+proc ::chazhao::cursor::restore_saved {} {
+    variable saved
+    foreach {w cursor} $saved {
+        if {![winfo exists $w]} {
+            continue
+        }
+        if {$cursor in {hand2 xterm}} {
+            set cursor [text_cursor $w]
+        }
+        $w configure -cursor $cursor
+    }
+}
+
+# A dialog that waits for the user lifts the busy cursor while it is up (on 1, off 0).
+proc ::chazhao::cursor::pause {on} {
+    variable depth
+    variable saved
+    variable paused
+    if {$on} {
+        if {[incr paused] == 1 && $depth > 0} {
+            restore_saved
+        }
+        return
+    }
+    if {$paused == 0 || [incr paused -1] > 0 || $depth == 0} {
+        return
+    }
+    foreach {w cursor} $saved {
+        if {[winfo exists $w]} {
+            $w configure -cursor watch
+        }
+    }
+}
+
 proc ::chazhao::cursor::busy {on} {
     variable depth
     variable saved
+    variable paused
     if {$on} {
         if {[incr depth] > 1} {
             return
@@ -40,7 +77,9 @@ proc ::chazhao::cursor::busy {on} {
                 }
                 if {![catch {$w cget -cursor} cursor]} {
                     lappend saved $w $cursor
-                    $w configure -cursor watch
+                    if {!$paused} {
+                        $w configure -cursor watch
+                    }
                 }
                 lappend next {*}[winfo children $w]
             }
@@ -51,14 +90,8 @@ proc ::chazhao::cursor::busy {on} {
     if {$depth == 0 || [incr depth -1] > 0} {
         return
     }
-    foreach {w cursor} $saved {
-        if {![winfo exists $w]} {
-            continue
-        }
-        if {$cursor in {hand2 xterm}} {
-            set cursor [text_cursor $w]
-        }
-        $w configure -cursor $cursor
+    if {!$paused} {
+        restore_saved
     }
     set saved {}
 }

@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/cursors.h"
+#include "app/dialog_modality.h"
 #include "app/dialog_window_hints.h"
 #include "app/tcl_call.h"
 
@@ -18,6 +20,11 @@ bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
   const std::string dismiss = "destroy " + dialog;  // our own path name, no outside text
 
   if (!tcl_call(interp, {"toplevel", dialog})) return false;
+  // Modal from here on, though not yet mapped: no input of the main window runs meanwhile.
+  const DialogModality modal(interp, dialog);
+  // The program waits for the user, not for its work: the main window shows the plain
+  // pointer until the dialog is gone.
+  const BusyCursorPause waiting(interp);
   bool built = true;
   const auto build = [&](std::initializer_list<std::string_view> words) {
     if (built && !tcl_call(interp, words)) built = false;
@@ -47,7 +54,8 @@ bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
     return false;
   }
 
-  // A grab needs a mapped window; if the dialog is gone before that, there is nothing to wait for.
+  // A grab needs a mapped window; if the dialog is gone before that, there is nothing to wait
+  // for. The grab adds Tk's own handling of the pointer (enter and leave, a press outside).
   if (!tcl_call(interp, {"tkwait", "visibility", dialog})) return true;
   mark_dialog_modal(interp, dialog);
   tcl_call(interp, {"focus", "-force", ok});

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/cursors.h"
 #include "window_fixture.h"
 
 namespace chazhao {
@@ -67,8 +68,10 @@ TEST_F(WindowFixture, BusyCursorWhileACommandRunsRestoredHoweverItEnds) {
   const std::string idle = "{} xterm {}";
   const std::string busy = "watch watch watch";
 
-  eval(".refresh invoke");  // no drive ticked: a dialog, then the end
-  EXPECT_EQ(eval("set ::noted"), "{" + busy + "}");
+  // No drive ticked: a dialog, then the end. While the dialog waits for the user the
+  // main window shows its own cursors.
+  eval(".refresh invoke");
+  EXPECT_EQ(eval("set ::noted"), "{" + idle + "}");
   EXPECT_EQ(eval("set ::dialog_cursors"), "{}") << "the dialog keeps its own pointer";
   eval("note_cursors");
   EXPECT_EQ(eval("lindex $::noted end"), idle);
@@ -79,6 +82,16 @@ TEST_F(WindowFixture, BusyCursorWhileACommandRunsRestoredHoweverItEnds) {
   eval("note_cursors");
   EXPECT_EQ(eval("lrange $::noted 0 1"), "{" + busy + "} {" + busy + "}");
   EXPECT_EQ(eval("lindex $::noted end"), idle);
+
+  // A dialog in the middle of a command's work: the busy cursor comes back after it.
+  eval("set ::noted {}");
+  {
+    BusyCursor busy(interp);
+    window->ui.show_dialog("coverage", 750, 500);
+    eval("note_cursors");
+  }
+  eval("note_cursors");
+  EXPECT_EQ(eval("set ::noted"), "{" + idle + "} {" + busy + "} {" + idle + "}");
 
   // A command that stops on a failure (its results area is gone) restores it too.
   eval("destroy .row6.output_window; .row5.within invoke");

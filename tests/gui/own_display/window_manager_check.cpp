@@ -112,5 +112,78 @@ TEST_F(WindowFixture, DialogStaysAboveTheMainWindowAndAnswersReturnAfterAClickTh
   EXPECT_EQ(eval("set ::title"), "文件查找");
 }
 
+// Watches the dialogs every 5 ms: the most mapped at once, and each one's text in the order
+// they showed; each is answered with OK after 300 ms, time enough for another to show
+// beside it.
+const char* const watch_dialogs = R"(
+  set ::most_at_once 0
+  set ::shown {}
+  proc watch_dialogs {} {
+    set mapped {}
+    foreach w [winfo children .] {
+      if {[string match .tanchaung* $w] && [winfo ismapped $w]} {lappend mapped $w}
+    }
+    if {[llength $mapped] > $::most_at_once} {set ::most_at_once [llength $mapped]}
+    foreach w $mapped {
+      if {![info exists ::first_seen($w)]} {
+        set ::first_seen($w) [clock milliseconds]
+        lappend ::shown [$w.body.message cget -text]
+      } elseif {[clock milliseconds] - $::first_seen($w) > 300} {
+        $w.body.ok invoke
+      }
+    }
+    after 5 watch_dialogs
+  }
+  after 5 watch_dialogs
+)";
+
+// A real click on the refresh button (no drive ticked: its command shows message 1),
+// queued by the display just before a dialog is made, or just after, while the dialog
+// waits to be mapped. The first runs once the dialog is gone, as it would have without
+// one; the second is input to a window that a modal dialog covers, and never runs. Either
+// way the dialogs come one after the other.
+TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
+  ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
+  eval(watch_dialogs);
+  eval(R"(
+    raise .
+    update
+    exec xdotool mousemove [expr {[winfo rootx .refresh] + [winfo width .refresh] / 2}] \
+        [expr {[winfo rooty .refresh] + [winfo height .refresh] / 2}]
+    after 300
+    update
+    proc click_when_waiting {args} {
+      if {[lindex $args 0 1] eq "visibility"} {exec xdotool click 1}
+    }
+  )");
+  struct Case {
+    const char* when;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"before", {"first", std::string(wing[1])}},
+      {"after", {"first"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    eval("set ::most_at_once 0; set ::shown {}");
+    if (std::string(c.when) == "before") {
+      // xdotool returns once the server has made the events: they wait in our queue.
+      eval("exec xdotool click 1");
+    } else {
+      eval("trace add execution tkwait enter click_when_waiting");
+    }
+    window->ui.show_dialog("first", dialog_x, dialog_y);
+    eval("trace remove execution tkwait enter click_when_waiting");
+    // Whatever runs after the dialog runs now and shows its own.
+    eval("set ::done 0; after 1500 {set ::done 1}; vwait ::done");
+    EXPECT_EQ(eval("set ::most_at_once"), "1");
+    std::vector<std::string> shown;
+    const int count = std::stoi(eval("llength $::shown"));
+    for (int i = 0; i < count; ++i) shown.push_back(eval("lindex $::shown " + std::to_string(i)));
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace chazhao
