@@ -29,7 +29,8 @@ constexpr const char* out_of_memory = "chazhao-cli: out of memory";
 
 // An omitted --query or --format is the empty text, as in a box the user cleared: a shell
 // user who leaves out a filter means none (the window's boxes start with prompts instead).
-constexpr const char* query_help = "The query text (default: empty, which every name holds).";
+constexpr const char* query_help =
+    "The query text (default: empty, which every name and line holds).";
 constexpr const char* format_help = "The format text (default: empty).";
 
 // What CLI11 found wrong, said as the other usage errors are, with the option it concerns.
