@@ -145,6 +145,7 @@ void release_office_buffers() {
   inflated_of_thread = nullptr;
   delete tree_bytes_of_thread;
   tree_bytes_of_thread = nullptr;
+  release_xml_tree_buffers();
   release_zip_buffers();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <pugixml.hpp>
 #include <string_view>
@@ -17,10 +18,6 @@
 
 namespace chazhao {
 namespace {
-
-// What the tree parser takes for one node and one attribute, with room for its pages.
-constexpr std::size_t node_bytes = 72;
-constexpr std::size_t attribute_bytes = 48;
 
 constexpr std::string_view xml_prefix_uri = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view xmlns_uri = "http://www.w3.org/2000/xmlns/";
@@ -106,18 +103,68 @@ struct Binding {
 constexpr std::size_t bindings_cap = 128;
 constexpr std::size_t attributes_cap = 64;
 
-// The tree is walked twice: once to check all of it, telling nothing, and once to tell its
-// events, when the first walk found it plain. The second walk makes the same decisions on the
-// same tree, so it never finds the part not plain half way: nothing told is ever taken back.
+// The events of a tree, as the walk finds them: told to the reader only once the whole tree
+// was found plain, so that nothing told is ever taken back. Names and texts lie in the tree.
+// An element's end is noted with what comes after it, and a start's attributes follow those
+// of the start before it: a sheet notes three events a cell instead of five.
+struct TapeEvent {
+  enum Kind : std::uint8_t { start, text, only_ends };
+  Kind kind;
+  XmlVocabulary vocabulary;
+  std::uint32_t ends;      // elements that end before this event
+  std::string_view first;  // a start's URI, a text's text
+  std::string_view local;  // a start's local name
+};
+
+// Room for as many as a part's markup allows, taken once for its thread and kept, and filled
+// part by part: a tenth of a sheet's time went into growing vectors.
+template <typename T>
+struct Noted {
+  std::unique_ptr<T[]> items;
+  std::size_t capacity = 0;
+  T* end = nullptr;
+  T* limit = nullptr;
+
+  void make_room(std::size_t most) {
+    if (most > capacity) {
+      items.reset(new T[most]);
+      capacity = most;
+    }
+    end = items.get();
+    limit = items.get() + most;
+  }
+  // False past the room made, which the markup's count rules out.
+  bool push(const T& item) {
+    if (end == limit) return false;
+    *end++ = item;
+    return true;
+  }
+  std::size_t size() const { return static_cast<std::size_t>(end - items.get()); }
+};
+
+struct Tape {
+  Noted<TapeEvent> events;
+  Noted<const char*> attributes;  // each start's as expat gives them, nullptr last
+  bool full = false;              // not all could be noted: the part goes to expat
+};
+
+// What one node and one attribute cost at most: in the tree, with room for its pages, and on
+// the tape (an element's start and end, two pointers for an attribute).
+constexpr std::size_t node_bytes = 72 + 2 * sizeof(TapeEvent);
+constexpr std::size_t attribute_bytes = 48 + 2 * sizeof(const char*);
+
+// Kept on its thread from part to part: a plain pointer, given back by
+// release_xml_tree_buffers (see release_office_buffers).
+thread_local Tape* tape_of_thread = nullptr;
+
 struct Walk {
-  const XmlEvents* events = nullptr;
-  bool telling = false;  // the second walk
+  Tape* tape = nullptr;
+  std::uint32_t ends = 0;  // not noted yet
   std::vector<Binding> bindings;
   // The last prefix looked up, for as long as no declaration comes or goes: nearly every
   // element of a part has the same prefix.
   std::string_view cached_prefix;
   const Namespace* cached_uri = nullptr;
-  std::vector<const char*> attributes;  // as expat gives them, nullptr last
   struct Seen {
     const char* name;
     QName qname;
@@ -153,15 +200,22 @@ bool bind_prefix(Walk& walk, std::string_view prefix, std::string_view uri, int 
   return true;
 }
 
-// Text of the tree, its references replaced, handed on.
-bool tell_text(Walk& walk, const char* text) {
+// Text of the tree, its references replaced, put on the tape.
+void tape_text(Walk& walk, const char* text) {
   auto* writable = const_cast<char*>(text);  // the tree lies in our own bytes
   std::size_t length = std::strlen(writable);
   if (std::memchr(writable, '&', length) != nullptr) {
     length = decode_xml_text_in_place(writable, false);
   }
-  if (length == 0) return true;
-  return walk.events->text(walk.events->state, std::string_view(writable, length));
+  if (length == 0) return;
+  if (!walk.tape->events.push({TapeEvent::text,
+                               XmlVocabulary::other,
+                               walk.ends,
+                               std::string_view(writable, length),
+                               {}})) {
+    walk.tape->full = true;
+  }
+  walk.ends = 0;
 }
 
 // expat refuses "--" inside a comment and a comment that ends in '-' (the tree parser ends a
@@ -175,9 +229,9 @@ enum class Step { go_on, failed, not_plain };
 
 // Whether an element's attributes are what expat accepts: bound prefixes, no name twice (also
 // after the prefixes are resolved), no '<' in a value, namespace declarations that expat
-// takes without a word. Decodes the values in place and makes the element's bindings.
+// takes without a word. Decodes the values in place, makes the element's bindings and puts the
+// other attributes on the tape.
 bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
-  walk.attributes.clear();
   walk.seen.clear();
   bool prefixed = false;  // other than namespace declarations
   for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
@@ -217,8 +271,10 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
     } else {
       if (qname.local == "xmlns") return false;
       prefixed = prefixed || !qname.prefix.empty();
+      if (!walk.tape->attributes.push(name) || !walk.tape->attributes.push(value)) return false;
     }
   }
+  if (!walk.tape->attributes.push(nullptr)) return false;
   if (!prefixed) return true;
   // Prefixed attributes by the URI their prefix stands for: two that resolve to the same
   // name are refused.
@@ -239,44 +295,20 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
   return true;
 }
 
-// The second walk's part of take_attributes: the first checked the attributes and decoded
-// their values, so the namespace declarations are only bound again and the others handed on
-// as expat gives them.
-void tell_attributes(Walk& walk, pugi::xml_node node, int depth) {
-  walk.attributes.clear();
-  for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-       attribute = attribute.next_attribute()) {
-    const char* name = attribute.name();
-    const char* value = attribute.value();
-    if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':')) {
-      const std::string_view prefix = name[5] == '\0' ? std::string_view() : name + 6;
-      bind_prefix(walk, prefix, std::string_view(value), depth);
-    } else {
-      walk.attributes.push_back(name);
-      walk.attributes.push_back(value);
-    }
-  }
-  walk.attributes.push_back(nullptr);
-}
-
 Step enter(Walk& walk, pugi::xml_node node, int depth) {
   const QName qname = split_qname(node.name());
   if (!qname.valid || qname.prefix == "xmlns") return Step::not_plain;
-  if (walk.telling) {
-    tell_attributes(walk, node, depth);
-  } else if (!take_attributes(walk, node, depth)) {
-    return Step::not_plain;
-  }
+  if (!take_attributes(walk, node, depth)) return Step::not_plain;
   const Namespace* space = resolve(walk, qname.prefix);
   if (space == nullptr) return Step::not_plain;
-  if (!walk.telling) return Step::go_on;
-  if (!walk.events->start(walk.events->state, XmlName{space->uri, qname.local, space->vocabulary},
-                          walk.attributes.data())) {
-    return Step::failed;
+  if (!walk.tape->events.push(
+          {TapeEvent::start, space->vocabulary, walk.ends, space->uri, qname.local})) {
+    return Step::not_plain;
   }
+  walk.ends = 0;
   // The tree keeps an element's first text in the element itself.
   const char* text = node.value();
-  if (*text != '\0' && !tell_text(walk, text)) return Step::failed;
+  if (*text != '\0') tape_text(walk, text);
   return Step::go_on;
 }
 
@@ -285,8 +317,8 @@ Step leave(Walk& walk, int depth) {
     walk.bindings.pop_back();
     walk.cached_uri = nullptr;
   }
-  if (!walk.telling) return Step::go_on;
-  return walk.events->end(walk.events->state) ? Step::go_on : Step::failed;
+  ++walk.ends;
+  return Step::go_on;
 }
 
 XmlTreeRead result_of(Step step) {
@@ -320,7 +352,7 @@ class TreeEvents : public pugi::xml_tree_walker {
       step = enter(walk_, node, depth);
       open_ = depth;
     } else if (type == pugi::node_pcdata) {
-      if (walk_.telling && !tell_text(walk_, node.value())) step = Step::failed;
+      tape_text(walk_, node.value());
     } else if (type != pugi::node_comment || !is_sound_comment(node.value())) {
       // Processing instructions and CDATA sections are left to expat; declarations and
       // DOCTYPEs inside an element the tree parser refuses itself.
@@ -341,6 +373,27 @@ XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
   if (!root.traverse(events)) return result_of(events.step);
   if (!events.leave_to(1)) return result_of(events.step);
   return XmlTreeRead::done;
+}
+
+bool tell(Tape& tape, const XmlEvents& events) {
+  const char** attributes = tape.attributes.items.get();
+  for (const TapeEvent* at = tape.events.items.get(); at != tape.events.end; ++at) {
+    const TapeEvent& event = *at;
+    for (std::uint32_t i = 0; i < event.ends; ++i) {
+      if (!events.end(events.state)) return false;
+    }
+    if (event.kind == TapeEvent::start) {
+      if (!events.start(events.state, XmlName{event.first, event.local, event.vocabulary},
+                        attributes)) {
+        return false;
+      }
+      while (*attributes != nullptr) attributes += 2;
+      ++attributes;
+    } else if (event.kind == TapeEvent::text) {
+      if (!events.text(events.state, event.first)) return false;
+    }
+  }
+  return true;
 }
 
 // How many of the bytes are '<' and how many '=', in one pass: counted one at a time, the two
@@ -383,15 +436,15 @@ MarkupCounts count_markup(const char* bytes, std::size_t size) {
 
 // What the tree of these bytes can cost at most: each '<' makes at most one node, and so does
 // each text between two of them; each '=' at most one attribute.
-std::size_t most_tree_bytes(const char* bytes, std::size_t size) {
-  const MarkupCounts counts = count_markup(bytes, size);
+std::size_t most_tree_bytes(const MarkupCounts& counts) {
   return node_bytes * (2 * counts.tags + 1) + attribute_bytes * counts.equals;
 }
 
 }  // namespace
 
 XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events) {
-  if (most_tree_bytes(bytes, size) > xml_tree_cap_bytes) return XmlTreeRead::not_plain;
+  const MarkupCounts counts = count_markup(bytes, size);
+  if (most_tree_bytes(counts) > xml_tree_cap_bytes) return XmlTreeRead::not_plain;
   pugi::xml_document document;
   // No references replaced (the walk does it, where the bytes were checked), all text kept
   // (a run of spaces is text), the first text of an element kept in the element, and every
@@ -408,20 +461,32 @@ XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events
   if (!root || root.type() != pugi::node_element || root.next_sibling()) {
     return XmlTreeRead::not_plain;
   }
-  Walk check;
-  if (walk_tree(check, root) != XmlTreeRead::done) return XmlTreeRead::not_plain;
+  if (tape_of_thread == nullptr) tape_of_thread = new Tape;
+  Tape& tape = *tape_of_thread;
+  // Each element has a '<' of its own, and each text the '<' that ends it; each attribute an
+  // '='.
+  tape.events.make_room(3 * counts.tags + 1);
+  tape.attributes.make_room(2 * counts.equals + counts.tags + 1);
+  tape.full = false;
   Walk walk;
-  walk.events = &events;
-  walk.telling = true;
+  walk.tape = &tape;
+  if (walk_tree(walk, root) != XmlTreeRead::done || tape.full) return XmlTreeRead::not_plain;
+  if (walk.ends != 0 &&
+      !tape.events.push({TapeEvent::only_ends, XmlVocabulary::other, walk.ends, {}, {}})) {
+    return XmlTreeRead::not_plain;
+  }
   try {
-    // Not plain cannot come of the second walk; were it to, the read fails rather than tell
-    // anything twice.
-    return walk_tree(walk, root) == XmlTreeRead::done ? XmlTreeRead::done : XmlTreeRead::failed;
+    return tell(tape, events) ? XmlTreeRead::done : XmlTreeRead::failed;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
     return XmlTreeRead::failed;  // as expat's handlers end a parse on any other failure
   }
+}
+
+void release_xml_tree_buffers() {
+  delete tape_of_thread;
+  tape_of_thread = nullptr;
 }
 
 }  // namespace chazhao

@@ -13,11 +13,17 @@ enum class XmlTreeRead {
               // nothing was told
 };
 
-// Parses a plain part (see is_plain_xml) into a tree, in place, checks all of it, and only
-// then tells its events in document order. The bytes are changed. On not_plain nothing has
-// been told. A part whose tree could cost more than the cap is not_plain without a parse.
+// Parses a plain part (see is_plain_xml) into a tree, in place, checks all of it while it
+// notes its events, and only then tells them in document order. The bytes are changed. On not_plain
+// nothing has been told. A part whose tree could cost more than the cap is not_plain without a
+// parse.
 XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events);
 
-inline constexpr std::size_t xml_tree_cap_bytes = 8u << 20;
+// The cap on what a tree and its noted events could cost, reckoned from the part's markup
+// before it is parsed (in real parts they cost a fifth of that or less).
+inline constexpr std::size_t xml_tree_cap_bytes = 16u << 20;
+
+// Gives back what the walk keeps on the calling thread (see release_office_buffers).
+void release_xml_tree_buffers();
 
 }  // namespace chazhao
