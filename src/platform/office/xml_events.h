@@ -37,6 +37,16 @@ XmlEvents xml_events_of(State& state) {
   return events;
 }
 
+// The rules every part is read by, whichever parser reads it:
+//   - well-formed XML 1.0 as expat judges it: a part is read as a tree only where its bytes
+//     (is_plain_xml) and its whole tree (read_xml_tree) keep to what both parsers judge alike,
+//     and both are checked before any event is told; anything else goes to expat;
+//   - no DOCTYPE, so no entity is ever declared or expanded; only the five predefined entities
+//     and character references;
+//   - a part inflates to at most zip_part_cap_bytes, past zip_ratio_floor_bytes to at most
+//     zip_ratio_cap times its compressed bytes, and a file's parts to zip_package_cap_bytes,
+//     counted on the bytes actually inflated (zip_package.h);
+//   - names are told by namespace URI, never by prefix (XmlName).
 // Reads one part and tells its events. A part that inflates to at most the tree cap is read
 // whole and parsed into a tree, which is several times faster than streaming it; a larger one,
 // or one that the tree parser would accept more readily than expat (anything unusual: a

@@ -225,8 +225,6 @@ bool is_sound_comment(const char* text) {
   return comment.find("--") == std::string_view::npos && !comment.ends_with('-');
 }
 
-enum class Step { go_on, failed, not_plain };
-
 // Whether an element's attributes are what expat accepts: bound prefixes, no name twice (also
 // after the prefixes are resolved), no '<' in a value, namespace declarations that expat
 // takes without a word. Decodes the values in place, makes the element's bindings and puts the
@@ -295,34 +293,29 @@ bool take_attributes(Walk& walk, pugi::xml_node node, int depth) {
   return true;
 }
 
-Step enter(Walk& walk, pugi::xml_node node, int depth) {
+bool enter(Walk& walk, pugi::xml_node node, int depth) {
   const QName qname = split_qname(node.name());
-  if (!qname.valid || qname.prefix == "xmlns") return Step::not_plain;
-  if (!take_attributes(walk, node, depth)) return Step::not_plain;
+  if (!qname.valid || qname.prefix == "xmlns") return false;
+  if (!take_attributes(walk, node, depth)) return false;
   const Namespace* space = resolve(walk, qname.prefix);
-  if (space == nullptr) return Step::not_plain;
+  if (space == nullptr) return false;
   if (!walk.tape->events.push(
           {TapeEvent::start, space->vocabulary, walk.ends, space->uri, qname.local})) {
-    return Step::not_plain;
+    return false;
   }
   walk.ends = 0;
   // The tree keeps an element's first text in the element itself.
   const char* text = node.value();
   if (*text != '\0') tape_text(walk, text);
-  return Step::go_on;
+  return true;
 }
 
-Step leave(Walk& walk, int depth) {
+void leave(Walk& walk, int depth) {
   while (!walk.bindings.empty() && walk.bindings.back().depth >= depth) {
     walk.bindings.pop_back();
     walk.cached_uri = nullptr;
   }
   ++walk.ends;
-  return Step::go_on;
-}
-
-XmlTreeRead result_of(Step step) {
-  return step == Step::failed ? XmlTreeRead::failed : XmlTreeRead::not_plain;
 }
 
 // Depth first, through the tree parser's own traversal, which follows the tree's parent links
@@ -333,32 +326,27 @@ class TreeEvents : public pugi::xml_tree_walker {
  public:
   explicit TreeEvents(Walk& walk) : walk_(walk) {}
 
-  Step step = Step::go_on;
-
   // Leaves the open elements down to `depth`, the root's being 1.
-  bool leave_to(int depth) {
-    for (; open_ >= depth; --open_) {
-      step = leave(walk_, open_);
-      if (step != Step::go_on) return false;
-    }
-    return true;
+  void leave_to(int depth) {
+    for (; open_ >= depth; --open_) leave(walk_, open_);
   }
 
+  // False for a node that only expat can judge, which ends the traversal.
   bool for_each(pugi::xml_node& node) override {
     const int depth = this->depth() + 2;  // the root's children are at 0 to the parser
-    if (!leave_to(depth)) return false;
+    leave_to(depth);
     const pugi::xml_node_type type = node.type();
     if (type == pugi::node_element) {
-      step = enter(walk_, node, depth);
       open_ = depth;
-    } else if (type == pugi::node_pcdata) {
-      tape_text(walk_, node.value());
-    } else if (type != pugi::node_comment || !is_sound_comment(node.value())) {
-      // Processing instructions and CDATA sections are left to expat; declarations and
-      // DOCTYPEs inside an element the tree parser refuses itself.
-      step = Step::not_plain;
+      return enter(walk_, node, depth);
     }
-    return step == Step::go_on;
+    if (type == pugi::node_pcdata) {
+      tape_text(walk_, node.value());
+      return true;
+    }
+    // Processing instructions and CDATA sections are left to expat; declarations and
+    // DOCTYPEs inside an element the tree parser refuses itself.
+    return type == pugi::node_comment && is_sound_comment(node.value());
   }
 
  private:
@@ -366,13 +354,13 @@ class TreeEvents : public pugi::xml_tree_walker {
   int open_ = 1;  // the depth of the innermost open element
 };
 
-XmlTreeRead walk_tree(Walk& walk, pugi::xml_node root) {
-  if (const Step step = enter(walk, root, 1); step != Step::go_on) return result_of(step);
+// Whether the tree is plain throughout; its events noted on the walk's tape.
+bool walk_tree(Walk& walk, pugi::xml_node root) {
+  if (!enter(walk, root, 1)) return false;
   TreeEvents events(walk);
-  // The traversal ends early only where a node stopped it, and says why in `step`.
-  if (!root.traverse(events)) return result_of(events.step);
-  if (!events.leave_to(1)) return result_of(events.step);
-  return XmlTreeRead::done;
+  if (!root.traverse(events)) return false;
+  events.leave_to(1);
+  return true;
 }
 
 bool tell(Tape& tape, const XmlEvents& events) {
@@ -470,7 +458,7 @@ XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events
   tape.full = false;
   Walk walk;
   walk.tape = &tape;
-  if (walk_tree(walk, root) != XmlTreeRead::done || tape.full) return XmlTreeRead::not_plain;
+  if (!walk_tree(walk, root) || tape.full) return XmlTreeRead::not_plain;
   if (walk.ends != 0 &&
       !tape.events.push({TapeEvent::only_ends, XmlVocabulary::other, walk.ends, {}, {}})) {
     return XmlTreeRead::not_plain;

@@ -10,8 +10,9 @@
 //                    8 MiB to at most 200 times its compressed  WorkbooksFail, DocxReader.Hostile-
 //                    bytes; the parts of a file to 1 GiB        OrDamagedFilesFail (bombs)
 //   XML              expat: linear, salted hashes, no DOCTYPE;  XmlVerdicts.MalformedDocuments-
-//                    tree: parts of at most 4 MiB, nodes of     AreRefusedOnBothPaths (DOCTYPE);
-//                    all threads 32 MiB, 128 namespaces, 64     the tree caps: none
+//                    tree: parts of at most 4 MiB whose tree    AreRefusedOnBothPaths (DOCTYPE);
+//                    and noted events could cost at most 16     XmlVerdicts.APartWhoseTreeCould-
+//                    MiB by their markup, 128 namespaces, 64    PassItsCapIsStreamedAlike
 //                    attributes an element, else expat
 //   relationships    100000 a part; a relative target keeps     Relationships.RelativeTargets-
 //                    its part's folder, 4 MiB of it all told    KeepTheFolderBoundedlyOften
