@@ -13,4 +13,12 @@ namespace chazhao {
 // window manager), nothing happens.
 void mark_dialog_modal(Tcl_Interp* interp, std::string_view dialog);
 
+// The window type a message dialog asks the window manager for, as `wm attributes -type`
+// takes it, before the dialog is mapped. "dialog", except under a window manager that
+// offers minimising for every dialog and leaves it out only for a toolbar's window
+// (openbox, which also ignores what the Motif hints say of the title bar's buttons): there
+// a toolbar's window, which it decorates, stacks and focuses as a dialog of its main window
+// and offers to move and close only.
+const char* dialog_window_type(Tcl_Interp* interp);
+
 }  // namespace chazhao

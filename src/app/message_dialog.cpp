@@ -10,6 +10,28 @@
 
 namespace chazhao {
 
+namespace {
+
+// A window manager may still minimise a dialog. Where it leaves the main window up, that
+// window would wait, dead to input, for a dialog nobody sees: the program goes down with
+// the dialog. Shown again, the dialog brings the main window back with it (restoring the
+// main window brings back its dialog by itself: Tk maps a transient with its master).
+const char* const follow_the_dialog = R"(
+  namespace eval ::chazhao::dialog {}
+  proc ::chazhao::dialog::unmapped {w} {
+    if {$w eq [winfo toplevel $w] && [wm state $w] eq "iconic" && [wm state .] eq "normal"} {
+      wm iconify .
+    }
+  }
+  proc ::chazhao::dialog::mapped {w} {
+    if {$w eq [winfo toplevel $w] && [wm state .] eq "iconic"} {
+      wm deiconify .
+    }
+  }
+)";
+
+}  // namespace
+
 bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y) {
   // Each dialog gets a fresh name: a nested command may open one while another is up.
   static unsigned dialog_count = 0;
@@ -19,7 +41,9 @@ bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
   const std::string ok = body + ".ok";
   const std::string dismiss = "destroy " + dialog;  // our own path name, no outside text
 
-  if (!tcl_call(interp, {"toplevel", dialog})) return false;
+  if (!tcl_eval_fixed(interp, follow_the_dialog) || !tcl_call(interp, {"toplevel", dialog})) {
+    return false;
+  }
   // Modal from here on, though not yet mapped: no input of the main window runs meanwhile.
   const DialogModality modal(interp, dialog);
   // The program waits for the user, not for its work: the main window shows the plain
@@ -36,7 +60,7 @@ bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
   build({"wm", "transient", dialog, "."});
   build({"wm", "resizable", dialog, "0", "0"});
   // Only X11 knows window types; elsewhere the call fails and the transient hint suffices.
-  tcl_call(interp, {"wm", "attributes", dialog, "-type", "dialog"});
+  tcl_call(interp, {"wm", "attributes", dialog, "-type", dialog_window_type(interp)});
   build({"wm", "geometry", dialog, "+" + std::to_string(x) + "+" + std::to_string(y)});
   build({"wm", "protocol", dialog, "WM_DELETE_WINDOW", dismiss});
   build({"ttk::frame", body, "-padding", "20 15"});
@@ -46,6 +70,8 @@ bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
   build({"ttk::button", ok, "-text", "OK", "-command", dismiss});
   build({"pack", message, "-pady", "0 15"});
   build({"pack", ok});
+  build({"bind", dialog, "<Map>", "::chazhao::dialog::mapped %W"});
+  build({"bind", dialog, "<Unmap>", "::chazhao::dialog::unmapped %W"});
   build({"bind", dialog, "<Return>", dismiss});
   build({"bind", dialog, "<KP_Enter>", dismiss});
   if (!built) {

@@ -1,9 +1,11 @@
 // The EWMH modal state, asked of the window manager by a client message, and the Motif
 // hints for the title bar's buttons.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <tk.h>
 
 #include <string>
+#include <string_view>
 
 #include "app/dialog_window_hints.h"
 
@@ -47,6 +49,44 @@ void mark_dialog_modal(Tcl_Interp* interp, std::string_view dialog) {
   XChangeProperty(display, wrapper, motif_hints, motif_hints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif), 5);
   XFlush(display);
+}
+
+namespace {
+
+// The name the running window manager gives itself (EWMH: the window named by the root's
+// _NET_SUPPORTING_WM_CHECK carries _NET_WM_NAME), or "" without one.
+std::string window_manager_name(Display* display) {
+  const auto window_property = [display](::Window window, const char* name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 256, False, type,
+                           &actual, &format, &items, &remaining, &data) == Success &&
+        data != nullptr) {
+      if (actual == type && format == 8) value.assign(reinterpret_cast<char*>(data), items);
+      if (actual == type && format == 32 && items == 1) {
+        value = std::to_string(*reinterpret_cast<unsigned long*>(data));
+      }
+      XFree(data);
+    }
+    return value;
+  };
+  const std::string check =
+      window_property(DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (check.empty()) return "";
+  return window_property(static_cast<::Window>(std::stoul(check)), "_NET_WM_NAME",
+                         XInternAtom(display, "UTF8_STRING", False));
+}
+
+}  // namespace
+
+const char* dialog_window_type(Tcl_Interp* interp) {
+  Tk_Window main = Tk_MainWindow(interp);
+  if (main == nullptr) return "dialog";
+  return window_manager_name(Tk_Display(main)) == "Openbox" ? "toolbar" : "dialog";
 }
 
 }  // namespace chazhao

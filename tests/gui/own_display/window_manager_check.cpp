@@ -21,16 +21,23 @@ using testing::WindowFixture;
 
 // A property of the dialog's window (Tk's wrapper, the parent of the toplevel), 32-bit
 // items as text, atoms by their names.
-std::string window_property(Tcl_Interp* interp, const std::string& dialog, const char* name) {
-  Tk_Window toplevel = Tk_NameToWindow(interp, dialog.c_str(), Tk_MainWindow(interp));
-  if (toplevel == nullptr) return "no dialog";
-  Display* display = Tk_Display(toplevel);
+// The window that the window manager knows for a toplevel: Tk's wrapper, its parent.
+::Window wrapper_of(Tcl_Interp* interp, const std::string& toplevel_path) {
+  Tk_Window toplevel = Tk_NameToWindow(interp, toplevel_path.c_str(), Tk_MainWindow(interp));
+  if (toplevel == nullptr) return None;
   ::Window root = None;
   ::Window wrapper = None;
   ::Window* children = nullptr;
   unsigned count = 0;
-  XQueryTree(display, Tk_WindowId(toplevel), &root, &wrapper, &children, &count);
+  XQueryTree(Tk_Display(toplevel), Tk_WindowId(toplevel), &root, &wrapper, &children, &count);
   if (children != nullptr) XFree(children);
+  return wrapper;
+}
+
+std::string window_property(Tcl_Interp* interp, const std::string& dialog, const char* name) {
+  const ::Window wrapper = wrapper_of(interp, dialog);
+  if (wrapper == None) return "no dialog";
+  Display* display = Tk_Display(Tk_MainWindow(interp));
   Atom type = None;
   int format = 0;
   unsigned long items = 0;
@@ -100,14 +107,14 @@ TEST_F(WindowFixture, DialogStaysAboveTheMainWindowAndAnswersReturnAfterAClickTh
   EXPECT_EQ(eval("set ::seen"), "");
   EXPECT_EQ(eval("winfo exists $::dialog"), "0");
   EXPECT_EQ(eval("string match $::dialog* $::focus_after_click"), "1");
-  // A modal dialog that can be moved and closed but not maximised; its title bar is asked
-  // for without minimise and maximise buttons (Motif decorations: border, title, menu).
-  // openbox still lists minimising among its allowed actions.
+  // A modal dialog that can be moved and closed, but neither minimised nor maximised; its
+  // title bar is asked for without those buttons (Motif decorations: border, title, menu).
   EXPECT_NE(eval("set ::state").find("_NET_WM_STATE_MODAL"), std::string::npos);
   const std::string actions = eval("set ::actions");
   EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
   EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
   EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+  EXPECT_EQ(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
   EXPECT_EQ(eval("set ::motif"), "3 36 26 0 0 ");
   EXPECT_EQ(eval("set ::title"), "文件查找");
 }
@@ -182,6 +189,128 @@ TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
     const int count = std::stoi(eval("llength $::shown"));
     for (int i = 0; i < count; ++i) shown.push_back(eval("lindex $::shown " + std::to_string(i)));
     EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// A second real press of 刷新目录 at the same spot, the pointer still, while the refresh it
+// started runs: pressed while the refresh waits at its event point it runs there, nested;
+// pressed once the refresh has done its last event point, as it makes its closing dialog,
+// it runs after that refresh. Either way both run and both dialogs show, one after the other.
+TEST_F(WindowFixture, ASecondPressAtTheSameSpotRunsNestedOrAfterNeverLost) {
+  ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
+  eval(watch_dialogs);
+  eval(R"(
+    set drive_vars(0) 1
+    raise .
+    update
+    exec xdotool mousemove [expr {[winfo rootx .refresh] + [winfo width .refresh] / 2}] \
+        [expr {[winfo rooty .refresh] + [winfo height .refresh] / 2}]
+    after 300
+    update
+    set ::runs {}
+    set ::depth 0
+    trace add execution chazhao_program1 enter {apply {args {lappend ::runs "in [incr ::depth]"}}}
+    trace add execution chazhao_program1 leave {apply {args {lappend ::runs "out [incr ::depth -1]"}}}
+    # The press is made and has reached the program before the refresh goes on.
+    proc press_again {args} {
+      if {[llength $::runs] == 1} {
+        exec xdotool click 1
+        after 100
+      }
+    }
+    proc press_at_the_event_point {args} {after 0 press_again}
+  )");
+  struct Case {
+    const char* when;
+    const char* trace;
+    const char* runs;
+  };
+  const Case cases[] = {
+      {"at the event point", "chazhao_program1 enter press_at_the_event_point",
+       "{in 1} {in 2} {out 1} {out 0}"},
+      {"as the dialog is made", "toplevel enter press_again", "{in 1} {out 0} {in 1} {out 0}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    eval(std::string("set ::most_at_once 0; set ::shown {}; set ::runs {}; trace add execution ") +
+         c.trace);
+    eval("exec xdotool click 1; set ::done 0; after 3000 {set ::done 1}; vwait ::done");
+    eval(std::string("trace remove execution ") + c.trace);
+    EXPECT_EQ(eval("set ::runs"), c.runs);
+    EXPECT_EQ(eval("llength $::shown"), "2");
+    EXPECT_EQ(eval("lsort -unique $::shown"), std::string(wing[2]));
+    EXPECT_EQ(eval("set ::most_at_once"), "1");
+  }
+}
+
+// What a user of openbox can do to a dialog: ask to minimise it, which openbox refuses for
+// the window the program asks for. Asked for as a plain dialog (a window manager that still
+// minimises it), openbox hides the main window with it, and the program comes back from the
+// window list, which activates one of its windows: the dialog comes back with it, still
+// modal, and still answers OK.
+TEST_F(WindowFixture, ADialogIsNotMinimisedOrComesBackWithTheProgram) {
+  ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
+  tcl_create_command(interp, "chazhao_wrapper", [this](const std::vector<std::string>& a) {
+    return std::to_string(wrapper_of(interp, a.at(0)));
+  });
+  eval(R"(
+    proc until {condition then {tries 100}} {
+      if {[uplevel #0 [list expr $condition]]} {
+        uplevel #0 $then
+      } elseif {$tries > 0} {
+        after 20 [list until $condition $then [expr {$tries - 1}]]
+      } else {
+        lappend ::seen "timed out waiting for $condition"
+        foreach w [winfo children .] {if {[string match .tanchaung* $w]} {destroy $w}}
+      }
+    }
+    proc dialog {} {lindex [lsearch -all -inline [winfo children .] .tanchaung*] end}
+    proc both_viewable {} {expr {[winfo viewable .] && [winfo viewable $::dialog]}}
+    proc minimise_then {then} {
+      until {[dialog] ne "" && [winfo viewable [dialog]] && [grab current] eq [dialog]} [list \
+          apply {{then} {
+            set ::dialog [dialog]
+            exec xdotool windowminimize [chazhao_wrapper $::dialog]
+            after 1000
+            update
+            uplevel #0 $then
+          }} $then]
+    }
+    proc as_a_plain_dialog {args} {
+      lassign [lindex $args 0] wm attributes w option type
+      if {$option eq "-type" && $type ne "dialog"} {wm attributes $w -type dialog}
+    }
+  )");
+  struct Case {
+    const char* how;
+    const char* script;
+    std::string seen;
+  };
+  const Case cases[] = {
+      {"as the program asks", R"(
+         minimise_then {
+           lappend ::seen [expr {[both_viewable] ? "both up" : "hidden"}]
+           $::dialog.body.ok invoke
+         })",
+       "{both up}"},
+      {"as a plain dialog, the main window restored", R"(
+         trace add execution wm leave as_a_plain_dialog
+         minimise_then {
+           if {![winfo viewable .] && ![winfo viewable $::dialog]} {lappend ::seen "both hidden"}
+           exec xdotool windowactivate [chazhao_wrapper .]
+           until {[both_viewable]} {
+             lappend ::seen "both back" [grab current]
+             $::dialog.body.ok invoke
+           }
+         })",
+       "{both hidden} {both back} .tanchaung"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    eval(std::string("set ::seen {}\n") + c.script);
+    window->ui.show_dialog("minimised", dialog_x, dialog_y);
+    eval("trace remove execution wm leave as_a_plain_dialog");
+    EXPECT_EQ(eval("regsub {tanchaung[0-9]+} $::seen tanchaung"), c.seen);
   }
 }
 
