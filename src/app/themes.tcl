@@ -182,8 +182,11 @@ proc ::chazhao::themes::roles {name bg fg field border success primary secondary
     ttk::style configure secondary.TRadiobutton -background $bg -foreground $fg \
         -indicatorbackground $field -indicatorforeground $field \
         -upperbordercolor $secondary -lowerbordercolor $secondary -padding 2
+    # The chosen one is a disc in the text's colour round a dot of the field's: it stands
+    # out from the others as plainly as the text does from the window, in every theme.
     ttk::style map secondary.TRadiobutton \
-        -indicatorbackground [list pressed [mix $secondary $bg 0.5] selected $secondary] \
+        -indicatorbackground [list pressed [mix $secondary $bg 0.5] selected $fg] \
+        -indicatorforeground [list selected $field] \
         -background [list active $bg]
 
     set tile [stripes $name $primary [mix $primary #ffffff 0.35]]

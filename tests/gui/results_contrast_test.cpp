@@ -47,5 +47,21 @@ TEST_F(WindowFixture, LinkAndPlainLinesReadAtWcagAaInEveryTheme) {
   }
 }
 
+// The chosen category's radio button against the others: its indicator's fill and the mark
+// inside it differ from an unchosen one's fill as plainly as text from its ground.
+TEST_F(WindowFixture, ChosenRadioButtonStandsOutInEveryTheme) {
+  const std::string style = "secondary.TRadiobutton";
+  for (const std::string& theme : theme_names(interp)) {
+    SCOPED_TRACE(theme);
+    ASSERT_TRUE(apply_theme(interp, theme));
+    const std::string unchosen = eval("ttk::style lookup " + style + " -indicatorbackground");
+    const std::string chosen =
+        eval("ttk::style lookup " + style + " -indicatorbackground selected");
+    const std::string mark = eval("ttk::style lookup " + style + " -indicatorforeground selected");
+    EXPECT_GE(contrast(*this, chosen, unchosen), 4.5) << chosen << " beside " << unchosen;
+    EXPECT_GE(contrast(*this, mark, chosen), 4.5) << mark << " on " << chosen;
+  }
+}
+
 }  // namespace
 }  // namespace chazhao
