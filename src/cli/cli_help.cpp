@@ -47,14 +47,4 @@ std::string help_footer() {
          ".\n\nSee chazhao-cli COMMAND --help for the options of each command.\n\n" + examples_help;
 }
 
-std::string usage_error_line(std::string_view problem, std::string_view command) {
-  std::string help = "chazhao-cli ";
-  if (!command.empty()) help.append(command).append(" ");
-  return "error: " + std::string(problem) + " (see '" + help + "--help')";
-}
-
-std::string quoted_word(std::string_view word) {
-  return "'" + std::string(word) + "'";
-}
-
 }  // namespace chazhao

@@ -13,6 +13,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_help.h"
 #include "cli/cli_ui.h"
+#include "cli/usage_errors.h"
 #include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/command_line.h"
@@ -32,36 +33,6 @@ constexpr const char* out_of_memory = "chazhao-cli: out of memory";
 constexpr const char* query_help =
     "The query text (default: empty, which every name and line holds).";
 constexpr const char* format_help = "The format text (default: empty).";
-
-// What CLI11 found wrong, said as the other usage errors are, with the option it concerns.
-std::string parse_error_problem(const CLI::ParseError& error) {
-  const std::string what = error.what();
-  const std::string option = what.substr(0, what.find(':'));
-  if (error.get_name() == "ArgumentMismatch") {
-    // "--query: 1 required TEXT missing": a value-taking option ended the command line.
-    if (what.ends_with(" missing")) return "option " + option + " needs a value";
-    // "--query: At Most 1 required but received 2"
-    if (what.find("At Most") != std::string::npos) return "option " + option + " given twice";
-  }
-  // "Could not convert: --null = abc": a value for a flag.
-  constexpr std::string_view not_converted = "Could not convert: ";
-  if (error.get_name() == "ConversionError" && what.starts_with(not_converted)) {
-    const std::string given = what.substr(not_converted.size());
-    const std::size_t equals = given.find(" = ");
-    if (equals != std::string::npos) {
-      return "option " + given.substr(0, equals) + " takes no value " +
-             quoted_word(given.substr(equals + 3));
-    }
-  }
-  return what;
-}
-
-// The word of the command line nobody took: an option no one knows, or a word where a
-// command or argument should be.
-std::string unexpected_problem(const std::string& word, bool has_command) {
-  if (word.starts_with("-")) return "unknown option " + quoted_word(word);
-  return (has_command ? "unexpected argument " : "unknown command ") + quoted_word(word);
-}
 
 int bad_usage(std::string_view problem, std::string_view command = {}) {
   std::cerr << usage_error_line(problem, command) << std::endl;
