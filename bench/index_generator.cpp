@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "generated_names.h"
-#include "index/directory_record.h"
 #include "index/index_file.h"
+#include "support/records/directory_records.h"
 
 namespace {
 

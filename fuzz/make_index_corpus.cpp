@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "support/records/directory_records.h"
 
 namespace {
 

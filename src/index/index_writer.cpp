@@ -25,10 +25,12 @@ constexpr std::size_t flush_bytes = std::size_t{1} << 20;
 
 // The stream is built in a buffer. A frame's header is reserved when the frame opens and
 // filled in (or dropped, for a frame too small to carry one) when it closes; between frames
-// the buffer goes to the sink, if there is one.
+// the buffer goes to the sink.
 struct IndexEncoder {
+  explicit IndexEncoder(const ContentSink& to) : sink(to) {}
+
   std::string out;
-  const ContentSink* sink = nullptr;   // none: the whole stream stays in out
+  const ContentSink& sink;
   bool failed = false;                 // the sink refused a piece; the rest is not wanted
   std::size_t frame_start = no_frame;  // where the open frame's reserved header begins
   std::uint64_t next_memo = 0;
@@ -43,8 +45,8 @@ void append_le(std::string& out, std::uint64_t value, int bytes) {
 
 // Only between frames: an open frame's header is not known yet.
 void flush(IndexEncoder& e) {
-  if (e.sink == nullptr || e.out.empty()) return;
-  if (!(*e.sink)(e.out)) e.failed = true;
+  if (e.out.empty()) return;
+  if (!e.failed && !e.sink(e.out)) e.failed = true;
   e.out.clear();
 }
 
@@ -98,12 +100,11 @@ void write_text(IndexEncoder& e, std::string_view text) {
       e.out.push_back(static_cast<char>(code::long_text));
       append_le(e.out, size, 8);
     }
-    if (e.sink != nullptr) {
-      flush(e);
-      if (!e.failed && !(*e.sink)(text)) e.failed = true;
-      return;
-    }
-  } else if (size <= 0xFF) {
+    flush(e);
+    if (!e.failed && !e.sink(text)) e.failed = true;
+    return;
+  }
+  if (size <= 0xFF) {
     put(e, code::short_text);
     e.out.push_back(static_cast<char>(size));
   } else {
@@ -187,8 +188,10 @@ void write_record(IndexEncoder& e, const PackedRecord& packed) {
   store(e);
 }
 
-// The whole stream, into e.out or through e.sink. False once the sink refused a piece.
-bool encode(IndexEncoder& e, const PackedRecords& packed) {
+}  // namespace
+
+bool encode_index(const PackedRecords& packed, const ContentSink& sink) {
+  IndexEncoder e(sink);
   e.out.push_back(static_cast<char>(code::version));
   e.out.push_back(static_cast<char>(code::version_number));
   begin_list(e);
@@ -199,21 +202,11 @@ bool encode(IndexEncoder& e, const PackedRecords& packed) {
   return !e.failed;
 }
 
-}  // namespace
-
-std::string encode_index(std::span<const DirectoryRecord> records) {
-  IndexEncoder e;
-  encode(e, pack(records));
-  return std::move(e.out);
-}
-
 bool write_index(const PackedRecords& records, const std::filesystem::path& file) {
   bool out_of_memory = false;
   const bool written = replace_file_atomically(file, [&](const ContentSink& sink) {
     try {
-      IndexEncoder e;
-      e.sink = &sink;
-      return encode(e, records);
+      return encode_index(records, sink);
     } catch (const std::bad_alloc&) {
       out_of_memory = true;  // the new file goes, as after any failed write
       return false;
@@ -222,10 +215,6 @@ bool write_index(const PackedRecords& records, const std::filesystem::path& file
   // The caller learns that memory ran out, not that the disk refused the file.
   if (out_of_memory) throw std::bad_alloc();
   return written;
-}
-
-bool write_index(std::span<const DirectoryRecord> records, const std::filesystem::path& file) {
-  return write_index(pack(records), file);
 }
 
 }  // namespace chazhao

@@ -37,20 +37,6 @@ const char* skip_texts(const char* at, std::uint32_t count) {
   return at;
 }
 
-template <typename Texts>
-bool texts_less(const Texts& a, const Texts& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-}
-
-bool packed_less(const PackedRecord& a, const PackedRecord& b) {
-  const PackedRecordView x = view(a);
-  const PackedRecordView y = view(b);
-  if (const int order = x.dirpath.compare(y.dirpath); order != 0) return order < 0;
-  if (texts_less(x.dirnames, y.dirnames)) return true;
-  if (texts_less(y.dirnames, x.dirnames)) return false;
-  return texts_less(x.filenames, y.filenames);
-}
-
 }  // namespace
 
 std::string_view PackedTexts::iterator::operator*() const {
@@ -130,25 +116,26 @@ void merge_into(PackedRecords& into, PackedRecords&& from) {
   from = PackedRecords{};
 }
 
-PackedRecords pack(std::span<const DirectoryRecord> records) {
-  PackedRecords packed;
-  packed.records.reserve(records.size());
-  std::string_view ignored;
-  for (const auto& record : records) {
-    std::size_t bytes = packed_size(record.dirpath);
-    for (const auto& name : record.dirnames) bytes += packed_size(name);
-    for (const auto& name : record.filenames) bytes += packed_size(name);
-    char* at = add_record(packed, bytes, static_cast<std::uint32_t>(record.dirnames.size()),
-                          static_cast<std::uint32_t>(record.filenames.size()));
-    at = pack_text(at, record.dirpath, ignored);
-    for (const auto& name : record.dirnames) at = pack_text(at, name, ignored);
-    for (const auto& name : record.filenames) at = pack_text(at, name, ignored);
-  }
-  return packed;
+namespace {
+
+template <typename Texts>
+bool texts_less(const Texts& a, const Texts& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace
+
+bool record_less(const PackedRecord& a, const PackedRecord& b) {
+  const PackedRecordView x = view(a);
+  const PackedRecordView y = view(b);
+  if (const int order = x.dirpath.compare(y.dirpath); order != 0) return order < 0;
+  if (texts_less(x.dirnames, y.dirnames)) return true;
+  if (texts_less(y.dirnames, x.dirnames)) return false;
+  return texts_less(x.filenames, y.filenames);
 }
 
 void sort_records(PackedRecords& records) {
-  std::sort(records.records.begin(), records.records.end(), packed_less);
+  std::sort(records.records.begin(), records.records.end(), record_less);
   std::sort(records.unlisted.begin(), records.unlisted.end(),
             [](const UnlistedFolder& a, const UnlistedFolder& b) { return a.path < b.path; });
 }

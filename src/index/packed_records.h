@@ -10,8 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "index/directory_record.h"
-
 namespace chazhao {
 
 // The records of a refresh, held compactly until they are written: each record's texts are
@@ -93,11 +91,12 @@ char* add_record(PackedRecords& records, std::size_t bytes, std::uint32_t dirnam
 // Moves the records of `from` to the end of `into`; views into either stay valid.
 void merge_into(PackedRecords& into, PackedRecords&& from);
 
-// The records of `records` in the same order, packed.
-PackedRecords pack(std::span<const DirectoryRecord> records);
+// The order of the index: ascending by dirpath as UTF-8 bytes (which is code point order),
+// then by dirnames, then by filenames, element by element.
+bool record_less(const PackedRecord& a, const PackedRecord& b);
 
-// Sorted as sort_records sorts DirectoryRecords: by dirpath as UTF-8 bytes, then dirnames,
-// then filenames; the unlisted folders by path, so that no walker's timing shows.
+// Sorts the records into the index's order, and the unlisted folders by path, so that no
+// walker's timing shows.
 void sort_records(PackedRecords& records);
 
 }  // namespace chazhao

@@ -9,13 +9,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "search/lowercase.h"
+
 // The in-place search behind contains_lowercased for ASCII queries, inline because the name
 // searches run it on every name of an index.
 namespace chazhao {
-
-inline char ascii_lower(char c) {
-  return static_cast<char>(c + ((static_cast<unsigned>(c - 'A') < 26u) << 5));
-}
 
 // An ASCII query without capitals, with what the search compares against worked out once.
 struct FoldedQuery {

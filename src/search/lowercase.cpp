@@ -44,10 +44,7 @@ void append_lower_full(std::string_view text, std::string& out) {
     const std::size_t start = out.size();
     out.resize(start + text.size());
     char* target = out.data() + start;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      target[i] = static_cast<char>(c + ((static_cast<unsigned>(c - 'A') < 26u) << 5));
-    }
+    for (std::size_t i = 0; i < text.size(); ++i) target[i] = ascii_lower(text[i]);
     return;
   }
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());

@@ -5,6 +5,12 @@
 
 namespace chazhao {
 
+// The lower-case form of an ASCII byte: A-Z to a-z, every other byte as it is. Branch-free,
+// for the loops that run it over whole indexes.
+inline char ascii_lower(char c) {
+  return static_cast<char>(c + ((static_cast<unsigned>(c - 'A') < 26u) << 5));
+}
+
 // True when every byte of `text` is below 0x80.
 bool is_ascii(std::string_view text);
 

@@ -18,6 +18,7 @@
 #include "support/address_limit.h"
 #include "support/drive_map.h"
 #include "support/long_name_chain.h"
+#include "support/records/directory_records.h"
 
 namespace chazhao {
 namespace {

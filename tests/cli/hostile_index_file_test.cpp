@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "index/directory_record.h"
 #include "index/index_file.h"
 #include "support/drive_map.h"
+#include "support/records/directory_records.h"
 #include "support/scratch_folder.h"
 
 namespace chazhao {

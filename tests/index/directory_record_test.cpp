@@ -1,5 +1,3 @@
-#include "index/directory_record.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "index_bytes.h"
+#include "support/records/directory_records.h"
 
 namespace chazhao {
 namespace {

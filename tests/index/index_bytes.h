@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "index/directory_record.h"
 #include "index/index_file.h"
 #include "support/index_records.h"
+#include "support/records/directory_records.h"
 
 namespace chazhao::testing {
 

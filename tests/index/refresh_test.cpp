@@ -22,9 +22,9 @@
 #include "support/drive_map.h"
 #include "support/long_name_chain.h"
 #include "support/recording_ui.h"
+#include "support/records/directory_records.h"
 #include "support/scratch_folder.h"
 #include "support/working_directory.h"
-#include "walked_records.h"
 
 namespace chazhao {
 namespace {
@@ -95,7 +95,7 @@ TEST(Refresh, BothDrivesInParallelWriteTheSameIndexAsOneAfterTheOther) {
   const std::atomic<bool> stop{false};
   ASSERT_TRUE(findall("C:/", one_by_one, stop, {1, 64}));
   ASSERT_TRUE(findall("D:/", one_by_one, stop, {1, 64}));
-  auto expected = testing::unpacked(one_by_one);
+  auto expected = unpack(one_by_one);
   sort_records(expected);
   EXPECT_EQ(file_bytes(index_path), encode_index(expected));
 

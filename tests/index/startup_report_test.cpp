@@ -8,6 +8,7 @@
 #include "messages/messages.h"
 #include "support/environment.h"
 #include "support/recording_ui.h"
+#include "support/records/directory_records.h"
 #include "support/working_directory.h"
 
 namespace chazhao {

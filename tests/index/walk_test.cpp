@@ -21,8 +21,8 @@
 #include "index/drive_walk.h"
 #include "index/index_file.h"
 #include "support/drive_map.h"
+#include "support/records/directory_records.h"
 #include "support/scratch_folder.h"
-#include "walked_records.h"
 
 namespace chazhao {
 namespace {
@@ -39,7 +39,7 @@ std::vector<DirectoryRecord> walk(const fs::path& folder, std::size_t walkers = 
   PackedRecords records;
   const std::atomic<bool> stop{false};
   EXPECT_TRUE(walk_folder_tree(folder, "C:/", false, {walkers, 64}, records, stop));
-  return testing::unpacked(records);
+  return unpack(records);
 }
 
 std::vector<DirectoryRecord> sorted(std::vector<DirectoryRecord> records) {
@@ -254,7 +254,7 @@ TEST(Walk, ThreeThousandLevelsWithSiblingsEverywhereNeedFewDescriptors) {
       if (!walk_folder_tree(tree.path, "C:/", false, {walkers, open_folders}, packed, stop)) {
         return false;
       }
-      const auto records = testing::unpacked(packed);
+      const auto records = unpack(packed);
       if (records.size() != 3 * levels + 1) return false;
       const auto found = std::find_if(records.begin(), records.end(),
                                       [&](const auto& r) { return r.dirpath == deepest; });
@@ -298,14 +298,14 @@ TEST(Walk, HelpersRacingForTheWorkFindTheSameRecordsAsOneWalker) {
   const std::atomic<bool> stop{false};
   PackedRecords one;
   ASSERT_TRUE(walk_folder_tree(tree.path, "C:/", false, {1, 8}, one, stop));
-  const auto expected = sorted(testing::unpacked(one));
+  const auto expected = sorted(unpack(one));
   const std::size_t folders = 1 + 1 + 2 * small_folders + 1 + huge_files / 400 + 1 + 3 * levels;
   ASSERT_EQ(expected.size(), folders);
   for (int run = 0; run < 3; ++run) {
     PackedRecords many;
     ASSERT_TRUE(walk_folder_tree(tree.path, "C:/", false, {6, 8}, many, stop));
     sort_records(many);
-    EXPECT_TRUE(encode_index(testing::unpacked(many)) == encode_index(expected)) << "run " << run;
+    EXPECT_TRUE(encode_index(unpack(many)) == encode_index(expected)) << "run " << run;
   }
 #endif
 }
@@ -392,7 +392,7 @@ TEST(Findall, WalksTheFolderOfTheDriveAndNothingForAnAbsentDrive) {
   PackedRecords records;
   const std::atomic<bool> stop{false};
   EXPECT_TRUE(findall("C:/", records, stop));
-  EXPECT_EQ(paths_of(sorted(testing::unpacked(records))),
+  EXPECT_EQ(paths_of(sorted(unpack(records))),
             (std::vector<std::string>{"C:/", "C:/Windows", "C:/Windows\\System32"}));
   EXPECT_TRUE(findall("D:/", records, stop));
   EXPECT_EQ(records.records.size(), 3u);

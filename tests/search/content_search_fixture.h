@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "index/directory_record.h"
 #include "index/index_file.h"
 #include "support/drive_map.h"
 #include "support/recording_ui.h"
+#include "support/records/directory_records.h"
 #include "support/working_directory.h"
 #include "ui/app_state.h"
 

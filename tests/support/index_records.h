@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "index/directory_record.h"
 #include "index/index_pass.h"
+#include "support/records/directory_records.h"
 
 namespace chazhao::testing {
 
