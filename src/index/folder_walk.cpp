@@ -1,16 +1,14 @@
 #include "index/folder_walk.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "index/walk_sharing.h"
 #include "platform/cores.h"
 #include "platform/folder_listing.h"
 #include "platform/fork_join.h"
@@ -18,10 +16,6 @@
 namespace chazhao {
 
 namespace {
-
-// A waiting walker looks at the stop flag this often: the flag is set from outside the walk
-// (the window was closed), where nobody knows whom to wake.
-constexpr auto stop_poll_interval = std::chrono::milliseconds(5);
 
 // After finding nothing to give away, a walker walks this many folders before it looks again.
 constexpr std::size_t quiet_steps_after_nothing_to_give = 256;
@@ -31,76 +25,6 @@ std::error_code failure_reason() {
   const std::error_code error = last_folder_error();
   return error ? error : std::make_error_code(std::errc::io_error);
 }
-
-// A sub-folder handed from one walker to another, already opened and checked as the walk
-// itself checks a folder before entering it.
-struct SubtreeTask {
-  OpenFolder folder;
-  std::string path;
-  std::vector<FolderIdentity> ancestors;  // the folders above it, from the root down
-};
-
-// What the walkers of one tree share: the sub-folders given away and not yet taken, and who
-// is waiting for one. Busy walkers give away work only while someone waits, so the lock is
-// taken about once per folder that changes hands, not once per folder.
-struct SharedWalk {
-  explicit SharedWalk(const std::atomic<bool>& outside_stop) : stop(outside_stop) {}
-
-  const std::atomic<bool>& stop;
-  std::atomic<bool> out_of_memory{false};
-  std::atomic<bool> wants_work{false};  // a walker waits and no task is there for it
-  std::mutex lock;
-  std::condition_variable task_given;
-  std::vector<SubtreeTask> tasks;
-  std::size_t walkers = 1;  // the calling thread, and the helpers that have begun
-  std::size_t waiting = 0;
-  bool finished = false;
-
-  bool stopped() const {
-    return stop.load(std::memory_order_relaxed) || out_of_memory.load(std::memory_order_relaxed);
-  }
-
-  // With the lock held.
-  void note_demand() { wants_work.store(waiting > tasks.size(), std::memory_order_relaxed); }
-
-  void give(SubtreeTask task) {
-    {
-      const std::lock_guard guard(lock);
-      tasks.push_back(std::move(task));
-      note_demand();
-    }
-    task_given.notify_one();
-  }
-
-  // The next sub-folder to walk; none once every walker waits with nothing left to give (the
-  // tree is done) or the walk was stopped.
-  std::optional<SubtreeTask> take() {
-    std::unique_lock guard(lock);
-    ++waiting;
-    for (;;) {
-      if (!tasks.empty() && !stopped()) {
-        std::optional<SubtreeTask> task(std::move(tasks.back()));
-        tasks.pop_back();
-        --waiting;
-        note_demand();
-        return task;
-      }
-      if (finished || waiting >= walkers || stopped()) {
-        finished = true;
-        wants_work.store(false, std::memory_order_relaxed);
-        task_given.notify_all();
-        return std::nullopt;
-      }
-      note_demand();
-      task_given.wait_for(guard, stop_poll_interval);
-    }
-  }
-
-  void add_walker() {
-    const std::lock_guard guard(lock);
-    ++walkers;
-  }
-};
 
 // One folder on the current path whose sub-folders are still being walked.
 struct FolderOnPath {
