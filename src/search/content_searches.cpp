@@ -119,12 +119,15 @@ std::size_t count_of(const std::vector<ContentResults>& links) {
   return k;
 }
 
-}  // namespace
-
-Outcome program6(AppState& state, Ui& ui) {
-  std::vector<std::string> docx_list;
+// The search through the contents of the candidates with `extension`: the preamble, the scan
+// of the candidates on the workers, then the results in candidate order. `read_matches` reads
+// one candidate's matching texts into its results; `write_result` shows one result.
+template <typename ReadMatches, typename WriteResult>
+Outcome content_search(AppState& state, Ui& ui, std::string_view extension,
+                       ReadMatches read_matches, WriteResult write_result) {
+  std::vector<std::string> list;
   const auto read = [&](const Preamble& found, RootTally* tally) {
-    return read_candidates(found, ".docx", docx_list, tally);
+    return read_candidates(found, extension, list, tally);
   };
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
   if (!preamble) return failed_or_closed(ui);
@@ -132,9 +135,39 @@ Outcome program6(AppState& state, Ui& ui) {
 
   std::vector<ContentResults> links;
   const bool open = scan_candidates(
-      ui, preamble->p, docx_list,
+      ui, preamble->p, list,
       [&](const std::string& candidate, const std::filesystem::path& file, ContentResults& matches,
           std::stop_token stop) {
+        return read_matches(candidate, file, words, matches, std::move(stop));
+      },
+      links);
+  if (!open) return Outcome::window_closed;
+  const std::size_t k = count_of(links);
+
+  if (k == 0) tanchaung(ui, 5);
+  for (const ContentResults& file : links) {
+    for (std::size_t i = 0; i < file.results.size(); ++i) write_result(content_result(file, i));
+  }
+  return Outcome::completed;
+}
+
+// The end of a content search that found `k` results.
+Outcome finish_content_search(Ui& ui, Outcome scanned, std::size_t k) {
+  if (scanned != Outcome::completed) return scanned;
+  if (ui.window_closed()) return Outcome::window_closed;
+  if (k == 0) return Outcome::failed;
+  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
+  return Outcome::completed;
+}
+
+}  // namespace
+
+Outcome program6(AppState& state, Ui& ui) {
+  std::size_t k = 0;
+  const Outcome scanned = content_search(
+      state, ui, ".docx",
+      [](const std::string& candidate, const std::filesystem::path& file,
+         const PreparedQuery& words, ContentResults& matches, std::stop_token stop) {
         return read_docx_file(
             file,
             [&](std::string_view paragraph) {
@@ -143,40 +176,23 @@ Outcome program6(AppState& state, Ui& ui) {
             },
             std::move(stop));
       },
-      links);
-  if (!open) return Outcome::window_closed;
-  const std::size_t k = count_of(links);
-
-  if (k == 0) tanchaung(ui, 5);
-  for (const ContentResults& file : links) {
-    for (std::size_t i = 0; i < file.results.size(); ++i) {
-      const ContentResultView record = content_result(file, i);
-      ui.append_path_link(record.file);
-      ui.append_text(record.text);
-      ui.append_text("\n");
-    }
-  }
-  if (ui.window_closed()) return Outcome::window_closed;
+      [&](const ContentResultView& record) {
+        ui.append_path_link(record.file);
+        ui.append_text(record.text);
+        ui.append_text("\n");
+        ++k;
+      });
   // The bar keeps the number of the last document: it stays full.
-  if (k == 0) return Outcome::failed;
-  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
-  return Outcome::completed;
+  return finish_content_search(ui, scanned, k);
 }
 
 Outcome program7(AppState& state, Ui& ui) {
-  std::vector<std::string> xlsx_list;
-  const auto read = [&](const Preamble& found, RootTally* tally) {
-    return read_candidates(found, ".xlsx", xlsx_list, tally);
-  };
-  std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
-  if (!preamble) return failed_or_closed(ui);
-  const PreparedQuery words = prepare_query(preamble->words);
-
-  std::vector<ContentResults> links;
-  const bool open = scan_candidates(
-      ui, preamble->p, xlsx_list,
-      [&](const std::string& candidate, const std::filesystem::path& file, ContentResults& matches,
-          std::stop_token stop) {
+  std::size_t k = 0;
+  std::string line;
+  const Outcome scanned = content_search(
+      state, ui, ".xlsx",
+      [](const std::string& candidate, const std::filesystem::path& file,
+         const PreparedQuery& words, ContentResults& matches, std::stop_token stop) {
         return read_xlsx_file(
             file,
             [&](const XlsxCell& cell) {
@@ -185,27 +201,16 @@ Outcome program7(AppState& state, Ui& ui) {
             },
             std::move(stop));
       },
-      links);
-  if (!open) return Outcome::window_closed;
-  const std::size_t k = count_of(links);
-
-  if (k == 0) tanchaung(ui, 5);
-  std::string line;
-  for (const ContentResults& file : links) {
-    for (std::size_t i = 0; i < file.results.size(); ++i) {
-      const ContentResultView record = content_result(file, i);
-      ui.append_path_link(record.file);
-      line.assign(record.sheet).append(record.address).append("\n");
-      ui.append_text(line);
-      line.assign(record.text).append("\n");
-      ui.append_text(line);
-    }
-  }
-  ui.stop_progress();
-  if (ui.window_closed()) return Outcome::window_closed;
-  if (k == 0) return Outcome::failed;
-  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
-  return Outcome::completed;
+      [&](const ContentResultView& record) {
+        ui.append_path_link(record.file);
+        line.assign(record.sheet).append(record.address).append("\n");
+        ui.append_text(line);
+        line.assign(record.text).append("\n");
+        ui.append_text(line);
+        ++k;
+      });
+  if (scanned == Outcome::completed) ui.stop_progress();
+  return finish_content_search(ui, scanned, k);
 }
 
 }  // namespace chazhao
