@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "index/packed_records.h"
 #include "ui/app_state.h"
 #include "ui/ui.h"
 

@@ -14,6 +14,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_ui.h"
 #include "cli/usage_errors.h"
+#include "index/companion_requests.h"
 #include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/command_line.h"
@@ -137,7 +138,9 @@ int main(int argc, char** argv) {
   const std::string_view name = chosen->name;
   if (const auto problem = first_unexpected()) return bad_usage(*problem, name);
 
+  CompanionRequests requests;
   AppState state;
+  state.companion = &requests;
   state.drives = probe_drives();
   state.open_path = [](const std::filesystem::path&) {};  // no command here opens a path
 
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
   CliUi ui(std::move(input));
   if (chosen->needs_covered_drives) {
     // The covered drives of 盘目录.pkl itself come with the search's own read of it.
-    state.index_roots_in_search_read = true;
+    requests.index_roots_in_search_read = true;
     ui.swallow_dialogs = true;
     try {
       startup_report(state, ui);
@@ -194,7 +197,7 @@ int main(int argc, char** argv) {
     const Outcome outcome = chosen->run(state, ui);
     const int error = errno;
     if (show_unlisted) {
-      for (const auto& folder : state.unlisted_folders) {
+      for (const auto& folder : requests.unlisted_folders) {
         ui.write_error_line(unlisted_folder_line(folder));
       }
     }

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "index/commands.h"
+#include "index/companion_requests.h"
 #include "index/drive_walk.h"
 #include "index/index_file.h"
 #include "messages/messages.h"
@@ -110,7 +111,8 @@ Outcome program1(AppState& state, Ui& ui) {
     }
   }
   sort_records(directories);
-  state.unlisted_folders = std::move(directories.unlisted);
+  if (state.companion != nullptr)
+    state.companion->unlisted_folders = std::move(directories.unlisted);
   if (!write_index(directories, index_path)) {
     return Outcome::failed;
   }

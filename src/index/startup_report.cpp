@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "index/companion_requests.h"
 #include "index/index_file.h"
 #include "index/index_pass.h"
 #include "index/root_tally.h"
@@ -17,7 +18,10 @@ Outcome startup_report(AppState& state, Ui& ui) {
   const auto names = working_directory_names();
   for (const std::string& name : names.value_or(std::vector<std::string>{})) {
     if (name.find(index_file_name) == std::string::npos) continue;
-    if (state.index_roots_in_search_read && name == index_file_name) continue;
+    if (state.companion != nullptr && state.companion->index_roots_in_search_read &&
+        name == index_file_name) {
+      continue;
+    }
     if (ui.window_closed()) return Outcome::window_closed;
     ++pande;
     const auto entry = path_from_text(name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "index/companion_requests.h"
 #include "index/index_file.h"
 #include "index/root_tally.h"
 #include "messages/messages.h"
@@ -39,13 +40,13 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, con
 
   std::vector<std::string> p = ui.selected_drives();
   std::optional<bool> read_first;
-  if (state.index_roots_in_search_read && !p.empty()) {
+  if (state.companion != nullptr && state.companion->index_roots_in_search_read && !p.empty()) {
     const Preamble preamble{p, ui.query_text()};
     if (ui.window_closed()) return std::nullopt;
     RootTally tally(state.drives);
     read_first = read(preamble, &tally);
     tally.append_to(state.panll);
-    state.index_roots_in_search_read = false;
+    state.companion->index_roots_in_search_read = false;
   }
 
   std::vector<std::string> path_no;

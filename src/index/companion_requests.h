@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "index/packed_records.h"
+
+namespace chazhao {
+
+// What the companion asks of the commands besides what the window does, through
+// AppState::companion; the window asks none of it.
+struct CompanionRequests {
+  // The next search counts the covered drives of the index file itself in its own read of the
+  // file, so that one pass serves the silent start-up report and the search; the report then
+  // leaves that file out.
+  bool index_roots_in_search_read = false;
+  // Filled by a refresh: the folders it could not open or list, with the system's reasons.
+  // The window shows none of them (a refresh says nothing of what it could not read); the
+  // companion prints them when asked.
+  std::vector<UnlistedFolder> unlisted_folders;
+};
+
+}  // namespace chazhao
