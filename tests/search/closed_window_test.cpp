@@ -16,6 +16,7 @@
 
 #include "content_search_fixture.h"
 #include "index/commands.h"
+#include "index/startup_report.h"
 #include "platform/file_io.h"
 #include "platform/office/office_files.h"
 #include "platform/path_text.h"
@@ -106,6 +107,80 @@ TEST_F(ClosedWindow, RefreshChangesNothingOutsideTheWindowFromTheClosingCallOn) 
         ui.ticked = {"C:/", "D:/"};
       },
       program1);
+}
+
+// Every other command of the window, on a small tree with an index that finds something for
+// each: from the closing call on, the command changes nothing outside the window and says
+// that the window closed. The searches change nothing outside the window even when it stays
+// open: for those this holds that they notice the closing and end there, never as if they
+// had run to the end.
+struct CommandCase {
+  const char* name;
+  Outcome (*command)(AppState&, Ui&);
+  std::string category;  // the chosen radio button's value, for program0
+  std::string query;
+  std::string format;
+};
+
+TEST_F(ClosedWindow, EveryCommandEndsAtTheClosingCall) {
+  put_documents();
+  WorkbookSpec workbook;
+  workbook.sheets = {
+      {"Sheet1", "worksheets/sheet1.xml",
+       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>hit three</t></is></c></row>"}};
+  put("sheet.xlsx", xlsx_of(workbook));
+  const std::vector<CommandCase> cases = {
+      {"start-up report", startup_report, "", "", ""},
+      {"search of the chosen category", program0, "2", "hit", ""},
+      {"folders", program2, "", "sub", ""},
+      {"files", program3, "", "hit", ""},
+      {"pictures", program4, "", "hit", ""},
+      {"videos", program5, "", "hit", ""},
+      {"document contents", program6, "", "hit", ""},
+      {"workbook contents", program7, "", "hit", ""},
+      {"executables", program8, "", "hit", ""},
+      {"archives", program9, "", "hit", ""},
+      {"format", program10, "", "a", "docx"},
+      {"within the results", program11, "", "hit", ""},
+      {"documents", program12, "", "a", ""},
+      {"spreadsheets", program13, "", "sheet", ""},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = [&] {
+      for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+      write_test_index(
+          {{"C:/",
+            {"sub"},
+            {"a.docx", "hit.jpg", "hit.mp4", "hit.exe", "hit.zip", "sheet.xlsx", "hit.txt"}},
+           {"C:/sub", {}, {"b.docx"}}});
+      state = AppState{};
+      state.drives = {"C:/"};
+      state.panll = c.command == startup_report ? std::vector<std::string>{}
+                                                : std::vector<std::string>{"C:/"};
+      ui = RecordingUi{};
+      ui.ticked = {"C:/"};
+      ui.category = c.category;
+      if (!c.query.empty()) ui.query = c.query;
+      if (!c.format.empty()) ui.format = c.format;
+      if (c.command == program11) ui.results = "C:/hit.txt\nC:/a.docx\n";
+    };
+    start();
+    std::vector<World> at_call;
+    ui.on_call = [&] { at_call.push_back(world()); };
+    const Outcome open_outcome = c.command(state, ui);
+    ASSERT_EQ(open_outcome, Outcome::completed) << "the command finds nothing here";
+    const int calls = ui.calls;
+    ASSERT_GE(calls, 1);
+    for (int n = 1; n <= calls; ++n) {
+      start();
+      ui.close_at_call = n;
+      const Outcome outcome = c.command(state, ui);
+      EXPECT_EQ(world(), at_call[static_cast<std::size_t>(n - 1)]) << "closed at call " << n;
+      EXPECT_EQ(outcome, n < calls ? Outcome::window_closed : open_outcome)
+          << "closed at call " << n;
+    }
+  }
 }
 
 }  // namespace
