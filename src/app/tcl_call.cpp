@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/path_text.h"
+#include "platform/tcl_text.h"
 
 namespace chazhao {
 namespace {

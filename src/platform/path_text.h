@@ -25,10 +25,4 @@ std::string bytes_from_name(std::string_view name);
 std::filesystem::path path_from_text(std::string_view text);
 std::string text_from_path(const std::filesystem::path& path);
 
-// Tcl 8.6 keeps characters above U+FFFF as surrogate pairs in its strings (each half in
-// three bytes) and NUL as C0 80. These convert program text to that form and back, so
-// that a path written into the window and read back is the same path.
-std::string to_tcl_text(std::string_view text);
-std::string from_tcl_text(std::string_view tcl_text);
-
 }  // namespace chazhao

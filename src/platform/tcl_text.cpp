@@ -1,9 +1,10 @@
+#include "platform/tcl_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/extended_utf8.h"
-#include "platform/path_text.h"
 
 namespace chazhao {
 namespace {

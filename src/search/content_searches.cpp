@@ -74,8 +74,8 @@ struct FileReading {
   ContentResults matches;
 };
 
-// Reads the candidates on worker threads through `read_file` (candidate, its real path, its
-// matches, stop token; false when unreadable) and takes what they found in candidate order,
+// Reads the candidates on worker threads through `read_file` (its real path, its matches,
+// stop token; false when unreadable) and takes what they found in candidate order,
 // here on the window thread: the bar's value, the failure line and one event point per
 // candidate come at its turn, as if each were read right there. Each file's matches go to
 // `links` as they are, without a copy. False when the window was closed meanwhile: the
@@ -94,7 +94,8 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
       [&](std::size_t index, std::stop_token stop) {
         FileReading reading;
         const auto real = real_path_of(list[index], drives);
-        reading.readable = real && read_file(list[index], *real, reading.matches, stop);
+        reading.readable = real && read_file(*real, reading.matches, stop);
+        if (!reading.matches.results.empty()) reading.matches.file = list[index];
         return reading;
       },
       workers, 4 * workers,
@@ -136,9 +137,8 @@ Outcome content_search(AppState& state, Ui& ui, std::string_view extension,
   std::vector<ContentResults> links;
   const bool open = scan_candidates(
       ui, preamble->p, list,
-      [&](const std::string& candidate, const std::filesystem::path& file, ContentResults& matches,
-          std::stop_token stop) {
-        return read_matches(candidate, file, words, matches, std::move(stop));
+      [&](const std::filesystem::path& file, ContentResults& matches, std::stop_token stop) {
+        return read_matches(file, words, matches, std::move(stop));
       },
       links);
   if (!open) return Outcome::window_closed;
@@ -166,13 +166,13 @@ Outcome program6(AppState& state, Ui& ui) {
   std::size_t k = 0;
   const Outcome scanned = content_search(
       state, ui, ".docx",
-      [](const std::string& candidate, const std::filesystem::path& file,
-         const PreparedQuery& words, ContentResults& matches, std::stop_token stop) {
+      [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
+         std::stop_token stop) {
         return read_docx_file(
             file,
             [&](std::string_view paragraph) {
               if (!contains_lowercased(paragraph, words)) return;
-              add_content_result(matches, candidate, {}, {}, paragraph);
+              add_content_result(matches, {}, {}, paragraph);
             },
             std::move(stop));
       },
@@ -191,13 +191,13 @@ Outcome program7(AppState& state, Ui& ui) {
   std::string line;
   const Outcome scanned = content_search(
       state, ui, ".xlsx",
-      [](const std::string& candidate, const std::filesystem::path& file,
-         const PreparedQuery& words, ContentResults& matches, std::stop_token stop) {
+      [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
+         std::stop_token stop) {
         return read_xlsx_file(
             file,
             [&](const XlsxCell& cell) {
               if (!contains_lowercased(cell.text, words)) return;
-              add_content_result(matches, candidate, cell.sheet, cell.address(), cell.text);
+              add_content_result(matches, cell.sheet, cell.address(), cell.text);
             },
             std::move(stop));
       },

@@ -1,8 +1,8 @@
+#include "platform/tcl_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/path_text.h"
 
 namespace chazhao {
 namespace {
