@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "index/commands.h"
+#include "index/refresh.h"
 #include "ui/ui.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "app/tcl_call.h"
 #include "app/tk_results_area.h"
 #include "app/window_paths.h"
-#include "index/commands.h"
+#include "index/refresh.h"
 #include "results/results_area.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 
 namespace chazhao {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "index/commands.h"
+#include "index/refresh.h"
 #include "index/startup_report.h"
 #include "search/categories.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 
 namespace chazhao {
 

@@ -1,7 +1,8 @@
+#include "index/refresh.h"
+
 #include <filesystem>
 #include <new>
 
-#include "index/commands.h"
 #include "index/companion_requests.h"
 #include "index/drive_walk.h"
 #include "index/index_file.h"

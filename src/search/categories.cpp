@@ -1,6 +1,6 @@
 #include "search/categories.h"
 
-#include "search/commands.h"
+#include "search/search_commands.h"
 
 namespace chazhao {
 

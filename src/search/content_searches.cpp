@@ -10,10 +10,10 @@
 #include "platform/office/xlsx_reader.h"
 #include "platform/office/xml_events.h"
 #include "platform/path_shape.h"
-#include "search/commands.h"
 #include "search/content_results.h"
 #include "search/preamble.h"
 #include "search/read_ahead.h"
+#include "search/search_commands.h"
 #include "search/text_match.h"
 
 namespace chazhao {

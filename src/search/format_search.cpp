@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "search/commands.h"
 #include "search/name_scan.h"
 #include "search/preamble.h"
+#include "search/search_commands.h"
 #include "search/text_match.h"
 
 namespace chazhao {

@@ -2,7 +2,7 @@
 
 #include "messages/messages.h"
 #include "search/categories.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 
 namespace chazhao {
 

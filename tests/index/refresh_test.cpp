@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "index/commands.h"
 #include "index/drive_walk.h"
 #include "index/index_file.h"
+#include "index/refresh.h"
 #include "index_bytes.h"
 #include "messages/messages.h"
 #include "platform/file_io.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "content_search_fixture.h"
-#include "index/commands.h"
+#include "index/refresh.h"
 #include "index/startup_report.h"
 #include "platform/file_io.h"
 #include "platform/office/office_files.h"
 #include "platform/path_text.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 
 namespace chazhao {
 

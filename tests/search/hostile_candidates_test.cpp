@@ -12,7 +12,7 @@
 #include "content_search_fixture.h"
 #include "messages/messages.h"
 #include "platform/office/office_files.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 #include "support/scratch_folder.h"
 
 namespace chazhao::testing {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 #include "search/search_fixture.h"
 
 namespace chazhao::testing {

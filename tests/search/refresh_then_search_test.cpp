@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "index/commands.h"
+#include "index/refresh.h"
 #include "messages/messages.h"
 #include "platform/path_text.h"
 #include "results/results_area.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 #include "support/drive_map.h"
 #include "support/recording_ui.h"
 #include "support/working_directory.h"

@@ -10,7 +10,7 @@
 
 #include "content_search_fixture.h"
 #include "messages/messages.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 
 namespace chazhao::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "search/commands.h"
+#include "search/search_commands.h"
 #include "support/recording_ui.h"
 #include "ui/app_state.h"
 
