@@ -292,9 +292,9 @@ std::vector<DirectoryRecord> late_single_characters() {
   return records;
 }
 
-// The fast reader takes exactly the writer's streams: every one of them, so that speed never
+// The stretches take exactly the writer's streams: every one of them, so that speed never
 // quietly falls back, with the same records as the general reader.
-TEST(IndexReaders, WriterLayoutReaderTakesEveryWrittenStream) {
+TEST(IndexReaders, StretchesTakeEveryWrittenStream) {
   auto cases = edge_case_indexes();
   cases.push_back(generated_tree(1, 40));
   cases.push_back(generated_tree(2, 400));
@@ -315,10 +315,10 @@ TEST(IndexReaders, WriterLayoutReaderTakesEveryWrittenStream) {
             std::string::npos);
 }
 
-// Whatever the fast reader takes, the general one takes too and reads the same: over every
+// Whatever the stretches take, the general reader takes too and reads the same: over every
 // truncation and every one-byte change of a written stream, and over valid streams of other
-// layouts, which the fast reader may take or leave.
-TEST(IndexReaders, WriterLayoutReaderNeverDisagreesWithTheGeneralOne) {
+// layouts, which the stretches may take or leave.
+TEST(IndexReaders, StretchesNeverDisagreeWithTheGeneralOneOnDamagedStreams) {
   const std::string written = encode_index(std::vector<DirectoryRecord>{
       {"C:/", {"a", "文"}, {"a.txt", "b"}}, {"C:/a", {}, {"a", "b", "c"}}});
   std::vector<std::string> streams;
