@@ -98,11 +98,7 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
         if (!reading.matches.results.empty()) reading.matches.file = list[index];
         return reading;
       },
-      workers, 4 * workers,
-      [] {
-        release_office_buffers();
-        release_match_buffer();
-      });
+      workers, 4 * workers, [] { release_office_buffers(); });
   int jin = 0;
   for (const std::string& candidate : list) {
     ui.set_progress_value(++jin);
@@ -168,10 +164,11 @@ Outcome program6(AppState& state, Ui& ui) {
       state, ui, ".docx",
       [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
          std::stop_token stop) {
+        std::string lowered;
         return read_docx_file(
             file,
             [&](std::string_view paragraph) {
-              if (!contains_lowercased(paragraph, words)) return;
+              if (!contains_lowercased(paragraph, words, false, lowered)) return;
               add_content_result(matches, {}, {}, paragraph);
             },
             std::move(stop));
@@ -193,10 +190,11 @@ Outcome program7(AppState& state, Ui& ui) {
       state, ui, ".xlsx",
       [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
          std::stop_token stop) {
+        std::string lowered;
         return read_xlsx_file(
             file,
             [&](const XlsxCell& cell) {
-              if (!contains_lowercased(cell.text, words)) return;
+              if (!contains_lowercased(cell.text, words, false, lowered)) return;
               add_content_result(matches, cell.sheet, cell.address(), cell.text);
             },
             std::move(stop));

@@ -55,12 +55,6 @@ bool holds_character_lowering_to_ascii(std::string_view candidate) {
   return false;
 }
 
-// Called once per name over whole indexes: the buffer is kept so that no call allocates once
-// it has grown to the longest name. A plain pointer, given back by release_match_buffer: the
-// Windows build's C++ library runs the destructors of thread_local objects after it has freed
-// their storage, which now and then freed a wild pointer as a scan's thread ended.
-thread_local std::string* lowered_buffer = nullptr;
-
 bool contains_in_lower_form(std::string_view candidate, std::string_view query,
                             std::string& lowered) {
   lowered.clear();
@@ -70,11 +64,6 @@ bool contains_in_lower_form(std::string_view candidate, std::string_view query,
 }
 
 }  // namespace
-
-void release_match_buffer() {
-  delete lowered_buffer;
-  lowered_buffer = nullptr;
-}
 
 PreparedQuery prepare_query(std::string_view query) {
   if (query.empty()) return {query, PreparedQuery::Form::every, {}};
@@ -91,8 +80,8 @@ PreparedQuery prepare_query(std::string_view query) {
 
 bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
                                          bool candidate_ascii) {
-  if (lowered_buffer == nullptr) lowered_buffer = new std::string;
-  return contains_lowercased_unless_in_place(candidate, query, candidate_ascii, *lowered_buffer);
+  std::string lowered;
+  return contains_lowercased_unless_in_place(candidate, query, candidate_ascii, lowered);
 }
 
 bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,

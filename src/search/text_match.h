@@ -15,10 +15,6 @@ std::string to_lower_full(std::string_view text);
 // The query is never lower-cased or trimmed: an empty query passes every candidate.
 bool contains_lowercased(std::string_view candidate, std::string_view query);
 
-// Gives back what the matching keeps on the calling thread from call to call. Every thread
-// of a scan but the window's calls it before it ends.
-void release_match_buffer();
-
 // A query looked at once for a whole scan instead of once per candidate.
 struct PreparedQuery {
   enum class Form {
@@ -35,8 +31,8 @@ PreparedQuery prepare_query(std::string_view query);
 
 // What contains_lowercased decides once the in-place search of an ASCII query found nothing.
 // A candidate's lower-case form, where one is needed, is made in `lowered`: a scan keeps one
-// per worker, so that no call allocates once it has grown to the longest name. Without it, a
-// buffer kept on the calling thread serves (see release_match_buffer).
+// for all its candidates, so that no call allocates once it has grown to the longest; without
+// it, each call that needs one makes its own.
 bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
                                          bool candidate_ascii, std::string& lowered);
 bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,

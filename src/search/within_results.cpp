@@ -19,11 +19,12 @@ Outcome program11(AppState& /*state*/, Ui& ui) {
   std::string links;
   std::size_t k = 0;
   std::size_t start = 0;
+  std::string lowered;
   while (true) {
     const std::size_t end = jieguo.find('\n', start);
     const std::string_view piece = std::string_view(jieguo).substr(
         start, end == std::string::npos ? std::string::npos : end - start);
-    if (contains_lowercased(piece, query)) {
+    if (contains_lowercased(piece, query, false, lowered)) {
       links.append(piece);
       links += '\n';
       ++k;
