@@ -22,19 +22,92 @@ proc ::chazhao::themes::readable_on {colour} {
 }
 
 # A tile of diagonal stripes; the progress bar repeats it along its length. Its width is a
-# whole number of stripe periods so the tiles meet without a seam.
+# whole number of stripe periods so the tiles meet without a seam; it grows with the screen's
+# scaling like the bar's other parts.
 proc ::chazhao::themes::stripes {name dark light} {
-    set image [image create photo chazhao_stripes_$name -width 16 -height 12]
+    set stripe [scaled 4]
+    set width [expr {4 * $stripe}]
+    set height [scaled 12]
+    set image [image create photo chazhao_stripes_$name -width $width -height $height]
     set rows {}
-    for {set y 0} {$y < 12} {incr y} {
+    for {set y 0} {$y < $height} {incr y} {
         set row {}
-        for {set x 0} {$x < 16} {incr x} {
-            lappend row [expr {(($x + $y) / 4) % 2 ? $light : $dark}]
+        for {set x 0} {$x < $width} {incr x} {
+            lappend row [expr {(($x + $y) / $stripe) % 2 ? $light : $dark}]
         }
         lappend rows $row
     }
     $image put $rows
     return $image
+}
+
+# How much larger than the toolkit makes them the parts of the controls that have a size of
+# their own in pixels (check marks, radio dots, arrows, bars) are drawn, so that they keep
+# their size beside the text, whose size is in points: tk scaling is the screen's pixels per
+# point, and the toolkit's sizes are made for 96 pixels per inch. Up to 1.2 times that the
+# toolkit's own sizes stand, exactly as it draws them.
+proc ::chazhao::themes::size_factor {} {
+    set factor [expr {[tk scaling] * 72.0 / 96.0}]
+    expr {$factor < 1.2 ? 1.0 : $factor}
+}
+
+proc ::chazhao::themes::scaled {pixels} {
+    expr {round($pixels * [size_factor])}
+}
+
+# Sizes the indicators, scroll bar, combobox arrow and progress bar of the theme whose
+# settings are being made, by the family of elements it draws them with: clam's (our own
+# themes and clam), or those of the toolkit's alt, default and classic themes. The toolkit's
+# sizes of each: indicator, arrow, scroll bar width. Native themes (Windows) size their own.
+proc ::chazhao::themes::size_for_screen {family} {
+    if {[size_factor] == 1.0} {
+        return
+    }
+    # The radio buttons of the window draw our own indicator (clam's) in every theme.
+    ttk::style configure secondary.TRadiobutton -indicatorsize [scaled 10] \
+        -indicatormargin [list [scaled 1] [scaled 1] [scaled 4] [scaled 1]]
+    switch -- $family {
+        clam {set sizes {indicatorsize 10 arrow 14 width {}}}
+        alt {set sizes {indicatorsize {} arrow 14 width 14}}
+        default {set sizes {indicatordiameter 10 arrow 12 width 12}}
+        classic {set sizes {indicatordiameter 12 arrow 15 width 15}}
+        default {return}
+    }
+    foreach {option base} $sizes {
+        if {$option in {indicatorsize indicatordiameter} && $base ne ""} {
+            ttk::style configure TCheckbutton -$option [scaled $base]
+            ttk::style configure TRadiobutton -$option [scaled $base]
+        }
+    }
+    dict with sizes {
+        ttk::style configure TScrollbar -arrowsize [scaled $arrow]
+        ttk::style configure TCombobox -arrowsize [scaled $arrow]
+        if {$width ne ""} {
+            ttk::style configure TScrollbar -width [scaled $width]
+        }
+        if {[dict exists $sizes indicatorsize] && [dict get $sizes indicatorsize] eq ""} {
+            # The theme's check box is a picture of one size: ours (clam's) is drawn instead.
+            if {"Chazhao.Checkbutton.indicator" ni [ttk::style element names]} {
+                ttk::style element create Chazhao.Checkbutton.indicator \
+                    from clam Checkbutton.indicator
+            }
+            ttk::style layout TCheckbutton {
+                Checkbutton.padding -sticky nswe -children {
+                    Chazhao.Checkbutton.indicator -side left -sticky {}
+                    Checkbutton.focus -side left -sticky w -children {
+                        Checkbutton.label -sticky nswe
+                    }
+                }
+            }
+            ttk::style configure TCheckbutton -indicatorsize [scaled 10] \
+                -indicatorbackground #ffffff -indicatorforeground #000000 \
+                -upperbordercolor #6e6e6e -lowerbordercolor #6e6e6e
+        }
+    }
+    ttk::style configure TCheckbutton \
+        -indicatormargin [list [scaled 1] [scaled 1] [scaled 4] [scaled 1]]
+    ttk::style configure TRadiobutton \
+        -indicatormargin [list [scaled 1] [scaled 1] [scaled 4] [scaled 1]]
 }
 
 proc ::chazhao::themes::create {name bg fg field fieldfg primary secondary success border
@@ -116,6 +189,7 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
         -bordercolor $border -lightcolor $primary -darkcolor $primary
 
     roles $name $bg $fg $field $border $success $primary $secondary $trough $paper $ink
+    size_for_screen clam
 }
 
 # The styles of the window's rows, in the theme whose settings are being made: the
@@ -226,6 +300,7 @@ proc ::chazhao::themes::dress_toolkit_theme {name} {
         lassign [winfo rgb . $fg] r g b
         set fg [format #%02x%02x%02x [expr {$r >> 8}] [expr {$g >> 8}] [expr {$b >> 8}]]
         roles $name $bg $fg #ffffff #8a8a8a #17692f #2f6db5 #5e6b78 $trough #ffffff #000000
+        size_for_screen $name
     }
 }
 

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X server of its own, with a screen of the given size and,
-# with --openbox, under the openbox window manager; ends both afterwards.
-# Usage: own_display.sh <width>x<height> [--openbox] -- <command> [args...]
+# with --dpi, that many pixels per inch, and with --openbox under the openbox window
+# manager; ends both afterwards.
+# Usage: own_display.sh <width>x<height> [--dpi <n>] [--openbox] -- <command> [args...]
 set -euo pipefail
 size=$1
 shift
 window_manager=""
+dpi=()
+if [ "$1" = "--dpi" ]; then
+  dpi=(-dpi "$2")
+  shift 2
+fi
 if [ "$1" = "--openbox" ]; then
   window_manager=openbox
   shift
@@ -23,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display number and writes it to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${size}x24" "${dpi[@]}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
