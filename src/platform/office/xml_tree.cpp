@@ -7,6 +7,7 @@
 #include <new>
 #include <pugixml.hpp>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -107,14 +108,30 @@ constexpr std::size_t attributes_cap = 64;
 // was found plain, so that nothing told is ever taken back. Names and texts lie in the tree.
 // An element's end is noted with what comes after it, and a start's attributes follow those
 // of the start before it: a sheet notes three events a cell instead of five.
+// Plain data, so that the room made for them is not written before it is used: its pages are
+// only taken as they fill.
 struct TapeEvent {
   enum Kind : std::uint8_t { start, text, only_ends };
   Kind kind;
   XmlVocabulary vocabulary;
-  std::uint32_t ends;      // elements that end before this event
-  std::string_view first;  // a start's URI, a text's text
-  std::string_view local;  // a start's local name
+  std::uint32_t ends;          // elements that end before this event
+  const char* first;           // a start's URI, a text's text
+  const char* local;           // a start's local name
+  std::uint32_t first_length;  // parts are far below 4 GiB
+  std::uint32_t local_length;
+
+  static TapeEvent of(Kind kind, XmlVocabulary vocabulary, std::uint32_t ends,
+                      std::string_view first, std::string_view local) {
+    return {kind,
+            vocabulary,
+            ends,
+            first.data(),
+            local.data(),
+            static_cast<std::uint32_t>(first.size()),
+            static_cast<std::uint32_t>(local.size())};
+  }
 };
+static_assert(std::is_trivially_default_constructible_v<TapeEvent>);
 
 // Room for as many as a part's markup allows, taken once for its thread and kept, and filled
 // part by part: a tenth of a sheet's time went into growing vectors.
@@ -208,11 +225,8 @@ void tape_text(Walk& walk, const char* text) {
     length = decode_xml_text_in_place(writable, false);
   }
   if (length == 0) return;
-  if (!walk.tape->events.push({TapeEvent::text,
-                               XmlVocabulary::other,
-                               walk.ends,
-                               std::string_view(writable, length),
-                               {}})) {
+  if (!walk.tape->events.push(TapeEvent::of(TapeEvent::text, XmlVocabulary::other, walk.ends,
+                                            std::string_view(writable, length), {}))) {
     walk.tape->full = true;
   }
   walk.ends = 0;
@@ -300,7 +314,7 @@ bool enter(Walk& walk, pugi::xml_node node, int depth) {
   const Namespace* space = resolve(walk, qname.prefix);
   if (space == nullptr) return false;
   if (!walk.tape->events.push(
-          {TapeEvent::start, space->vocabulary, walk.ends, space->uri, qname.local})) {
+          TapeEvent::of(TapeEvent::start, space->vocabulary, walk.ends, space->uri, qname.local))) {
     return false;
   }
   walk.ends = 0;
@@ -371,14 +385,17 @@ bool tell(Tape& tape, const XmlEvents& events) {
       if (!events.end(events.state)) return false;
     }
     if (event.kind == TapeEvent::start) {
-      if (!events.start(events.state, XmlName{event.first, event.local, event.vocabulary},
-                        attributes)) {
+      const XmlName name{std::string_view(event.first, event.first_length),
+                         std::string_view(event.local, event.local_length), event.vocabulary};
+      if (!events.start(events.state, name, attributes)) {
         return false;
       }
       while (*attributes != nullptr) attributes += 2;
       ++attributes;
     } else if (event.kind == TapeEvent::text) {
-      if (!events.text(events.state, event.first)) return false;
+      if (!events.text(events.state, std::string_view(event.first, event.first_length))) {
+        return false;
+      }
     }
   }
   return true;
@@ -459,8 +476,8 @@ XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events
   Walk walk;
   walk.tape = &tape;
   if (!walk_tree(walk, root) || tape.full) return XmlTreeRead::not_plain;
-  if (walk.ends != 0 &&
-      !tape.events.push({TapeEvent::only_ends, XmlVocabulary::other, walk.ends, {}, {}})) {
+  if (walk.ends != 0 && !tape.events.push(TapeEvent::of(TapeEvent::only_ends, XmlVocabulary::other,
+                                                        walk.ends, {}, {}))) {
     return XmlTreeRead::not_plain;
   }
   try {

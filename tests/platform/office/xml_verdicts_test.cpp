@@ -270,7 +270,7 @@ TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
 // A tree is bounded before it is parsed, by what the part's markup could make of it: a part
 // dense in elements is streamed instead, and reads the same.
 TEST(XmlVerdicts, APartWhoseTreeCouldPassItsCapIsStreamedAlike) {
-  for (const int elements : {20000, 60000}) {
+  for (const int elements : {20000, 80000}) {
     const std::string xml =
         in_paragraph(repeated("<x/>", elements) + "<w:r><w:t>dense</w:t></w:r>");
     const std::size_t streamed = xml_part_counts().streamed;
