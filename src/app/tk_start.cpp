@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "app/screen_scaling.h"
 #include "app/tcl_call.h"
 #include "app/window_icon.h"
 
@@ -31,6 +32,7 @@ bool start_tk(Tcl_Interp* interp) {
   if (!tcl_set_var(interp, "argv", "-name chazhao")) return false;
   if (Tk_Init(interp) != TCL_OK) return false;
   Tcl_DeleteCommand(interp, "send");
+  follow_monitor_scaling(interp);
   if (Tk_Window main = Tk_MainWindow(interp)) Tk_SetClass(main, "chazhao");
   // Without its icon the window still works; the desktop then draws a generic one.
   set_window_icon(interp);
