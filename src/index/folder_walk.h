@@ -19,13 +19,12 @@ struct WalkPlan {
 // The plan for each of `drives` drives walked at the same time on this machine.
 WalkPlan walk_plan(std::size_t drives);
 
-// The stack of a walk's thread: sized for a walker (which keeps its path, its folders and its
-// records on the heap), with room for the thread's own storage, which the C library takes
-// from the same block (the folder listing's buffer of 256 KiB among it), rather than the
-// system's default for any thread: 8 MiB on Linux, all of it address space. Under a limit on
-// the address space (ulimit -v) a thread per core with such stacks took the room the records
-// needed, and a limit just large enough to start one more walker ended the walk where a
-// smaller one let it finish.
+// The stack of a walk's thread: sized for a walker (which keeps its path, its folders, its
+// listing and its records on the heap), with room for the thread's own storage, which the C
+// library takes from the same block, rather than the system's default for any thread: 8 MiB on
+// Linux, all of it address space. Under a limit on the address space (ulimit -v) a thread per core
+// with such stacks took the room the records needed, and a limit just large enough to start one
+// more walker ended the walk where a smaller one let it finish.
 constexpr std::size_t walk_stack_bytes = std::size_t{1} << 20;
 
 // The walk of a real folder standing for `drive_root` (C:/): top-down from the root, one record

@@ -62,6 +62,11 @@ struct ListedEntry {
 struct FolderListing {
   std::string names;
   std::vector<ListedEntry> entries;
+  // Where the system's answers land before they become entries (Linux only): large, so one
+  // system call brings a few thousand entries of an ordinary folder. Held by the listing,
+  // never by the thread: storage of a thread's own is cleared for every thread the program
+  // starts, walker or not.
+  std::vector<char> system_buffer;
 
   std::string_view name(const ListedEntry& entry) const {
     return std::string_view(names).substr(entry.name_offset, entry.name_size);

@@ -20,6 +20,9 @@ namespace chazhao {
 
 namespace {
 
+// A few thousand entries of an ordinary folder.
+constexpr std::size_t system_buffer_bytes = 256 * 1024;
+
 constexpr int folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 std::optional<OpenFolder> adopt(int descriptor) {
@@ -139,8 +142,8 @@ bool list_folder(const OpenFolder& folder, FolderListing& out) {
   out.names.clear();
   out.entries.clear();
   if (::lseek(folder.descriptor, 0, SEEK_SET) != 0) return false;
-  // Large reads: one system call brings a few thousand entries of an ordinary folder.
-  alignas(8) static thread_local std::array<char, 256 * 1024> buffer;
+  std::vector<char>& buffer = out.system_buffer;
+  if (buffer.empty()) buffer.resize(system_buffer_bytes);
   for (;;) {
     const ssize_t got = ::getdents64(folder.descriptor, buffer.data(), buffer.size());
     if (got < 0) return false;
