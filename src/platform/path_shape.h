@@ -10,10 +10,9 @@
 namespace chazhao {
 
 // Paths in the index's shapes (C:/, C:/a, C:/a\b, and result paths such as C://a or
-// C:/a\b/c.txt) to the real path that stands for them, and back. nullopt when the drive is
-// not present or the text is not of that shape.
+// C:/a\b/c.txt) to the real path that stands for them. nullopt when the drive is not present
+// or the text is not of that shape.
 std::optional<std::filesystem::path> real_path_of(std::string_view record_path);
-std::optional<std::string> record_path_of(const std::filesystem::path& real_path);
 
 // What some drives stand for, looked up once for the real paths of many record paths (a
 // content scan's candidates): a drive's lookup costs a score of system calls, a path's

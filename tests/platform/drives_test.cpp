@@ -4,6 +4,7 @@
 
 #include "platform/path_shape.h"
 #include "support/drive_map.h"
+#include "support/record_path_of.h"
 
 namespace chazhao {
 namespace {

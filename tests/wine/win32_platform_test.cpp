@@ -16,6 +16,7 @@
 #include "platform/path_shape.h"
 #include "platform/path_text.h"
 #include "platform/win32_wide_text.h"
+#include "support/record_path_of.h"
 #include "support/scratch_folder.h"
 
 namespace chazhao {
