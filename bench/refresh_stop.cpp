@@ -42,7 +42,7 @@ struct ClosingUi : chazhao::Ui {
     closed = true;
     return false;
   }
-  bool window_closed() const override { return closed; }
+  bool window_lost() const override { return closed; }
 };
 
 }  // namespace
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) ui.drives.emplace_back(argv[i]);
   chazhao::AppState state;
   state.drives = ui.drives;
-  if (chazhao::program1(state, ui) != chazhao::Outcome::window_closed) {
+  if (chazhao::program1(state, ui) != chazhao::Outcome::window_lost) {
     return std::fprintf(stderr, "the refresh ended before the window closed\n"), 1;
   }
   const auto stopped = std::chrono::duration<double, std::milli>(Clock::now() - ui.closed_at);

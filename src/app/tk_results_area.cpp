@@ -55,7 +55,7 @@ void TkUi::append_link_lines(std::string_view lines) {
 }
 
 void TkUi::append_path_link(std::string_view path) {
-  if (window_closed()) return;
+  if (window_lost()) return;
   auto found = key_of_path_.find(path);
   std::size_t key = 0;
   if (found != key_of_path_.end()) {

@@ -21,7 +21,7 @@ std::optional<std::string> TkUi::call(std::initializer_list<std::string_view> wo
 }
 
 std::optional<std::string> TkUi::call(std::span<const std::string_view> words) {
-  if (window_closed()) return std::nullopt;
+  if (window_lost()) return std::nullopt;
   auto result = tcl_call(interp_, words);
   if (!result) command_failed = true;
   return result;
@@ -30,7 +30,7 @@ std::optional<std::string> TkUi::call(std::span<const std::string_view> words) {
 // The window's variables exist from the moment it is built: one that cannot be read is a
 // failed call like any other.
 std::optional<std::string> TkUi::read_var(std::string_view name) {
-  if (window_closed()) return std::nullopt;
+  if (window_lost()) return std::nullopt;
   auto value = tcl_get_var(interp_, name);
   if (!value) command_failed = true;
   return value;
@@ -41,7 +41,7 @@ std::string TkUi::text_of(std::string_view widget) {
 }
 
 void TkUi::show_dialog(std::string_view text, int x, int y) {
-  if (window_closed()) return;
+  if (window_lost()) return;
   if (!show_message_dialog(interp_, text, x, y)) command_failed = true;
 }
 
@@ -62,7 +62,7 @@ std::vector<std::string> TkUi::selected_drives() {
     const std::string name = std::string(drive_variables) + "(" + std::to_string(i) + ")";
     if (read_var(name) == "1") selected.push_back(drives_[i]);
   }
-  if (window_closed()) selected.clear();
+  if (window_lost()) selected.clear();
   return selected;
 }
 
@@ -80,9 +80,9 @@ void TkUi::stop_progress() {
 }
 
 bool TkUi::process_events() {
-  if (window_closed()) return false;
+  if (window_lost()) return false;
   tcl_run_pending_events(interp_);
-  return !window_closed();
+  return !window_lost();
 }
 
 }  // namespace chazhao

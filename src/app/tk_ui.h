@@ -39,7 +39,7 @@ class TkUi : public Ui {
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override;
-  bool window_closed() const override { return command_failed || !window_alive(); }
+  bool window_lost() const override { return command_failed || !window_alive(); }
 
   // The text of the results area's line at pixel (x, y), or nullopt when (x, y) lies right
   // of the line's last character or the window is closed for the command.

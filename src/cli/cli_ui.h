@@ -60,7 +60,7 @@ class CliUi : public Ui {
   void stop_progress() override;
   bool process_events() override { return true; }
   // Standard output has no window to close: a reader that goes away costs the writes only.
-  bool window_closed() const override { return false; }
+  bool window_lost() const override { return false; }
 
  private:
   void write_soon(std::string_view text);

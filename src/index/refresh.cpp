@@ -68,7 +68,7 @@ struct DriveWorkers {
 
 Outcome program1(AppState& state, Ui& ui) {
   const std::vector<std::string> drives = ui.selected_drives();
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
   if (drives.empty()) {
     tanchaung(ui, 1);
     return Outcome::failed;
@@ -78,7 +78,7 @@ Outcome program1(AppState& state, Ui& ui) {
   ui.clear_results();
   ui.append_text(list_text(drives) + "目录建立中请等待......" + "\n");
   ui.set_progress_maximum(static_cast<double>(drives.size()));
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
 
   // What a refresh that was killed while writing left behind.
   remove_stale_temporary_files(index_path.parent_path(), refresh_started);
@@ -90,7 +90,7 @@ Outcome program1(AppState& state, Ui& ui) {
     for (std::size_t i = 0; i < drives.size() && fitted; ++i) {
       ui.set_progress_value(static_cast<double>(i + 1));
       // The window was closed: the workers stop early and the former index stays.
-      if (!ui.process_events()) return Outcome::window_closed;
+      if (!ui.process_events()) return Outcome::window_lost;
       // Out of memory: the other workers stop and let go of what they found.
       fitted = workers.wait_for(i);
     }
@@ -104,7 +104,7 @@ Outcome program1(AppState& state, Ui& ui) {
     // and the former index stays.
     for (std::size_t i = 0; i < drives.size(); ++i) {
       ui.set_progress_value(static_cast<double>(i + 1));
-      if (!ui.process_events()) return Outcome::window_closed;
+      if (!ui.process_events()) return Outcome::window_lost;
       PackedRecords found;
       const std::atomic<bool> never{false};
       if (!findall(drives[i], found, never, WalkPlan{})) throw std::bad_alloc();
@@ -118,7 +118,7 @@ Outcome program1(AppState& state, Ui& ui) {
     return Outcome::failed;
   }
   ui.stop_progress();
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
   state.panll = drives;
   tanchaung(ui, 2);
   return Outcome::completed;

@@ -22,7 +22,7 @@ Outcome startup_report(AppState& state, Ui& ui) {
         name == index_file_name) {
       continue;
     }
-    if (ui.window_closed()) return Outcome::window_closed;
+    if (ui.window_lost()) return Outcome::window_lost;
     ++pande;
     const auto entry = path_from_text(name);
     const std::string creation_date = modification_time_text(entry).value_or("");

@@ -85,7 +85,7 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
                      const std::vector<std::string>& list, ReadFile read_file,
                      std::vector<ContentResults>& links) {
   ui.set_progress_maximum(static_cast<double>(list.size()));
-  if (ui.window_closed()) return false;
+  if (ui.window_lost()) return false;
   // Candidates lie on the ticked drives only.
   const DriveFolders drives = look_up_drives(ticked);
   const std::size_t workers = read_ahead_workers();
@@ -127,7 +127,7 @@ Outcome content_search(AppState& state, Ui& ui, std::string_view extension,
     return read_candidates(found, extension, list, tally);
   };
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
-  if (!preamble) return failed_or_closed(ui);
+  if (!preamble) return failed_or_lost(ui);
   const PreparedQuery words = prepare_query(preamble->words);
 
   std::vector<ContentResults> links;
@@ -137,7 +137,7 @@ Outcome content_search(AppState& state, Ui& ui, std::string_view extension,
         return read_matches(file, words, matches, std::move(stop));
       },
       links);
-  if (!open) return Outcome::window_closed;
+  if (!open) return Outcome::window_lost;
   const std::size_t k = count_of(links);
 
   if (k == 0) tanchaung(ui, 5);
@@ -150,7 +150,7 @@ Outcome content_search(AppState& state, Ui& ui, std::string_view extension,
 // The end of a content search that found `k` results.
 Outcome finish_content_search(Ui& ui, Outcome scanned, std::size_t k) {
   if (scanned != Outcome::completed) return scanned;
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
   if (k == 0) return Outcome::failed;
   ui.show_dialog(completion_message(k), dialog_x, dialog_y);
   return Outcome::completed;

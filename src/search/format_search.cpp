@@ -20,7 +20,7 @@ constexpr std::string_view format_prompt = "输入查找格式";
 Outcome program10(AppState& state, Ui& ui) {
   ui.clear_results();
   const std::string jpgg = ui.format_text();
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
   if (jpgg.empty() || jpgg == format_prompt) {
     tanchaung(ui, 7);
     return Outcome::failed;
@@ -31,10 +31,10 @@ Outcome program10(AppState& state, Ui& ui) {
     found = scan_index_names(index_file_path(), preamble, {.extension_part = jpgg}, tally);
     return found.has_value();
   };
-  if (!run_preamble(state, ui, dialog_x, read, /*clear=*/false)) return failed_or_closed(ui);
+  if (!run_preamble(state, ui, dialog_x, read, /*clear=*/false)) return failed_or_lost(ui);
 
   const std::size_t k = write_found(*found, ui);
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
 
   if (k == 0) tanchaung(ui, 5);
   if (k == 0) return Outcome::failed;

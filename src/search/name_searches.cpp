@@ -48,11 +48,11 @@ Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
     found = scan_index_names(index_file_path(), preamble, search.scan, tally);
     return found.has_value();
   };
-  if (!run_preamble(state, ui, search.warning_x, read)) return failed_or_closed(ui);
+  if (!run_preamble(state, ui, search.warning_x, read)) return failed_or_lost(ui);
 
   // With none found nothing is appended.
   const std::size_t k = write_found(*found, ui);
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
 
   if (k == 0) {
     if (search.plain_not_found) {

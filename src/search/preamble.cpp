@@ -42,7 +42,7 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, con
   std::optional<bool> read_first;
   if (state.companion != nullptr && state.companion->index_roots_in_search_read && !p.empty()) {
     const Preamble preamble{p, ui.query_text()};
-    if (ui.window_closed()) return std::nullopt;
+    if (ui.window_lost()) return std::nullopt;
     RootTally tally(state.drives);
     read_first = read(preamble, &tally);
     tally.append_to(state.panll);
@@ -62,7 +62,7 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, con
   }
 
   Preamble preamble{std::move(p), ui.query_text()};
-  if (ui.window_closed()) return std::nullopt;
+  if (ui.window_lost()) return std::nullopt;
   const bool read_in_pass = read_first ? *read_first : read(preamble, nullptr);
   if (!read_in_pass) {
     tanchaung(ui, 4);

@@ -8,7 +8,7 @@ namespace chazhao {
 
 Outcome program0(AppState& state, Ui& ui) {
   const std::string iv_dan = ui.chosen_category();
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
   for (const SearchCategory& category : search_categories) {
     if (category.value == iv_dan) return category.search(state, ui);
   }

@@ -34,7 +34,7 @@ Outcome program11(AppState& /*state*/, Ui& ui) {
   }
 
   if (k != 0) ui.append_link_lines(links);
-  if (ui.window_closed()) return Outcome::window_closed;
+  if (ui.window_lost()) return Outcome::window_lost;
   if (k == 0) {
     tanchaung(ui, 5);
     return Outcome::failed;

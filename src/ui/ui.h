@@ -8,19 +8,20 @@
 namespace chazhao {
 
 // How a command ended: ran to its end, stopped on one of its failure messages (nothing
-// ticked, no index, nothing found, ...), or stopped because the window closed under it. The
-// companion turns it into its exit status.
-enum class Outcome { completed, failed, window_closed };
+// ticked, no index, nothing found, ...), or stopped because it lost the window (see below).
+// The companion turns it into its exit status.
+enum class Outcome { completed, failed, window_lost };
 
 // The window as the commands see it. The Tk window, the command-line companion and the
 // tests' recorder each implement it; the commands never see which one they talk to.
 //
-// A window that is closed, or that failed one call of the running command, is closed for the
-// rest of that command: every later call does nothing (reads give empty text), process_events
-// answers false and window_closed answers true. A command asks window_closed (or takes
+// The running command loses the window when the window is closed, or when one call of the
+// command to it fails: either way the window is gone for the rest of that command. Every
+// later call does nothing (reads give empty text), process_events answers false and
+// window_lost answers true. A command asks window_lost (or takes
 // process_events' answer) before each effect outside the window, such as removing or writing
 // a file, changing the application state or taking the kept index, and then returns
-// Outcome::window_closed; what it already did stays done.
+// Outcome::window_lost; what it already did stays done.
 //
 // Why a question the commands ask, not a stop signal thrown from the failing call: the
 // commands keep their errors as values, so where a command can stop is written in it, the
@@ -61,17 +62,17 @@ class Ui {
   virtual void stop_progress() = 0;
 
   // Lets waiting window events run once (nested commands may run inside).
-  // False once the window is closed: the running command then ends quietly.
+  // False once the command has lost the window: it then ends quietly.
   virtual bool process_events() = 0;
 
-  // True once the window is closed for the running command (see above).
-  virtual bool window_closed() const = 0;
+  // True once the running command has lost the window: closed, or a call to it failed.
+  virtual bool window_lost() const = 0;
 };
 
-// What a command reports where it stops short: window_closed when the window closed on the
+// What a command reports where it stops short: window_lost when it lost the window on the
 // way (its failure message, if any, then went nowhere), otherwise failed.
-inline Outcome failed_or_closed(const Ui& ui) {
-  return ui.window_closed() ? Outcome::window_closed : Outcome::failed;
+inline Outcome failed_or_lost(const Ui& ui) {
+  return ui.window_lost() ? Outcome::window_lost : Outcome::failed;
 }
 
 }  // namespace chazhao

@@ -146,7 +146,7 @@ TEST(Refresh, ClosingTheWindowDuringTheWalkKeepsTheFormerIndex) {
   scene.ui = RecordingUi{};
   scene.ui.ticked = {"C:/", "D:/"};
   scene.ui.on_process_events = [] { return false; };
-  EXPECT_EQ(program1(scene.state, scene.ui), Outcome::window_closed);
+  EXPECT_EQ(program1(scene.state, scene.ui), Outcome::window_lost);
   EXPECT_EQ(scene.ui.events_processed, 1);
   EXPECT_TRUE(scene.ui.dialogs.empty());
   EXPECT_EQ(scene.state.panll, std::vector<std::string>{"C:/"});

@@ -41,7 +41,7 @@ std::ostream& operator<<(std::ostream& out, const World& world) {
 }
 
 void PrintTo(Outcome outcome, std::ostream* out) {
-  constexpr const char* names[] = {"completed", "failed", "window_closed"};
+  constexpr const char* names[] = {"completed", "failed", "window_lost"};
   *out << names[static_cast<int>(outcome)];
 }
 
@@ -79,8 +79,7 @@ class ClosedWindow : public ContentSearchTest {
       ui.close_at_call = n;
       const Outcome outcome = command(state, ui);
       EXPECT_EQ(world(), at_call[static_cast<std::size_t>(n - 1)]) << "closed at call " << n;
-      EXPECT_EQ(outcome, n < calls ? Outcome::window_closed : open_outcome)
-          << "closed at call " << n;
+      EXPECT_EQ(outcome, n < calls ? Outcome::window_lost : open_outcome) << "closed at call " << n;
     }
   }
 
@@ -177,8 +176,7 @@ TEST_F(ClosedWindow, EveryCommandEndsAtTheClosingCall) {
       ui.close_at_call = n;
       const Outcome outcome = c.command(state, ui);
       EXPECT_EQ(world(), at_call[static_cast<std::size_t>(n - 1)]) << "closed at call " << n;
-      EXPECT_EQ(outcome, n < calls ? Outcome::window_closed : open_outcome)
-          << "closed at call " << n;
+      EXPECT_EQ(outcome, n < calls ? Outcome::window_lost : open_outcome) << "closed at call " << n;
     }
   }
 }

@@ -169,7 +169,7 @@ TEST_F(ReadAheadScan, ClosingTheWindowStopsTheWorkersAndShowsNothingMore) {
     put_files(kind, 40);
     ui.on_process_events = [&] { return ui.events_processed < 2; };
 
-    EXPECT_EQ(kind.command(state, ui), Outcome::window_closed) << kind.extension;
+    EXPECT_EQ(kind.command(state, ui), Outcome::window_lost) << kind.extension;
     EXPECT_EQ(ui.events_processed, 2) << kind.extension;
     EXPECT_EQ(ui.progress_value, 2) << kind.extension;
     EXPECT_EQ(ui.results, "") << kind.extension;

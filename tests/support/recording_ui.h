@@ -59,7 +59,7 @@ class RecordingUi : public Ui {
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override;
-  bool window_closed() const override { return closed_; }
+  bool window_lost() const override { return closed_; }
 
   std::vector<std::string> dialog_texts() const;
 
