@@ -1,5 +1,6 @@
 #include "platform/office/xml_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -144,8 +145,9 @@ struct Noted {
 
   void make_room(std::size_t most) {
     if (most > capacity) {
-      items.reset(new T[most]);
-      capacity = most;
+      // Grown by half at least: each new room's pages are faulted in anew as they fill.
+      capacity = std::max(most, capacity + capacity / 2);
+      items.reset(new T[capacity]);
     }
     end = items.get();
     limit = items.get() + most;
