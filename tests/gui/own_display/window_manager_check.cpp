@@ -1,5 +1,6 @@
 // Run by own_display.sh under openbox: a real window manager stacks, decorates and focuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,26 @@ using testing::WindowFixture;
   XQueryTree(Tk_Display(toplevel), Tk_WindowId(toplevel), &root, &wrapper, &children, &count);
   if (children != nullptr) XFree(children);
   return wrapper;
+}
+
+Bool note_a_release(Display* /*display*/, XEvent* event, XPointer seen) {
+  if (event->type == ButtonRelease) *reinterpret_cast<bool*>(seen) = true;
+  return False;  // looks at every queued event and takes none
+}
+
+// Waits, up to three seconds, until a button release has reached the program's queue: a
+// click that xdotool made has gone through the window manager, which holds each click on a
+// window until it has focused and raised it, and waits for the program to read it.
+void wait_for_a_release(Tcl_Interp* interp) {
+  Display* display = Tk_Display(Tk_MainWindow(interp));
+  for (int tries = 0; tries < 300; ++tries) {
+    XSync(display, False);
+    bool seen = false;
+    XEvent event;
+    XCheckIfEvent(display, &event, note_a_release, reinterpret_cast<XPointer>(&seen));
+    if (seen) return;
+    usleep(10000);
+  }
 }
 
 std::string window_property(Tcl_Interp* interp, const std::string& dialog, const char* name) {
@@ -152,6 +173,10 @@ const char* const watch_dialogs = R"(
 TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
   ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
   eval(watch_dialogs);
+  tcl_create_command(interp, "chazhao_wait_for_a_release", [this](const std::vector<std::string>&) {
+    wait_for_a_release(interp);
+    return std::string();
+  });
   eval(R"(
     raise .
     update
@@ -175,8 +200,7 @@ TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
     SCOPED_TRACE(c.when);
     eval("set ::most_at_once 0; set ::shown {}");
     if (std::string(c.when) == "before") {
-      // xdotool returns once the server has made the events: they wait in our queue.
-      eval("exec xdotool click 1");
+      eval("exec xdotool click 1; chazhao_wait_for_a_release");
     } else {
       eval("trace add execution tkwait enter click_when_waiting");
     }
@@ -199,6 +223,10 @@ TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
 TEST_F(WindowFixture, ASecondPressAtTheSameSpotRunsNestedOrAfterNeverLost) {
   ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
   eval(watch_dialogs);
+  tcl_create_command(interp, "chazhao_wait_for_a_release", [this](const std::vector<std::string>&) {
+    wait_for_a_release(interp);
+    return std::string();
+  });
   eval(R"(
     set drive_vars(0) 1
     raise .
@@ -211,11 +239,11 @@ TEST_F(WindowFixture, ASecondPressAtTheSameSpotRunsNestedOrAfterNeverLost) {
     set ::depth 0
     trace add execution chazhao_program1 enter {apply {args {lappend ::runs "in [incr ::depth]"}}}
     trace add execution chazhao_program1 leave {apply {args {lappend ::runs "out [incr ::depth -1]"}}}
-    # The press is made and has reached the program before the refresh goes on.
+    # The click is made and has reached the program before the refresh goes on.
     proc press_again {args} {
       if {[llength $::runs] == 1} {
         exec xdotool click 1
-        after 100
+        chazhao_wait_for_a_release
       }
     }
     proc press_at_the_event_point {args} {after 0 press_again}
