@@ -62,31 +62,6 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& file) {
-  // Non-blocking open so that a pipe or device under the name cannot hang the read.
-  DescriptorGuard guard{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (guard.fd < 0) return std::nullopt;
-  struct stat status {};
-  if (::fstat(guard.fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-
-  std::vector<char> bytes;
-  // The size is only a hint: the file may change while it is read.
-  bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-  std::size_t used = 0;
-  while (true) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(guard.fd, bytes.data() + used, bytes.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  bytes.resize(used);
-  return bytes;
-}
-
 bool replace_file_atomically(const std::filesystem::path& file,
                              const std::function<bool(const ContentSink&)>& produce,
                              NewFilePermissions permissions) {

@@ -45,37 +45,6 @@ std::wstring temporary_sibling(const std::wstring& file, unsigned attempt) {
 
 }  // namespace
 
-std::optional<std::vector<char>> read_whole_file(const std::filesystem::path& file) {
-  // Shared for reading, writing and deleting: another search may read the same index at the
-  // same time, and a refresh may move a new index over it while this read goes on.
-  HandleGuard guard{CreateFileW(long_path_of(file).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                nullptr)};
-  if (guard.handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(guard.handle) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(guard.handle, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return std::nullopt;
-  }
-  std::vector<char> bytes;
-  // The size is only a hint: the file may change while it is read.
-  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  bytes.resize(static_cast<std::size_t>(size) + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(guard.handle, bytes.data() + used, want, &got, nullptr)) return std::nullopt;
-    if (got == 0) break;
-    used += got;
-  }
-  bytes.resize(used);
-  return bytes;
-}
-
 bool replace_file_atomically(const std::filesystem::path& file,
                              const std::function<bool(const ContentSink&)>& produce,
                              NewFilePermissions /*permissions: see file_io.h*/) {
