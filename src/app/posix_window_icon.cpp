@@ -1,27 +1,13 @@
 #include <cstddef>
 #include <span>
 
+#include "app/embedded_file.h"
 #include "app/tcl_call.h"
 #include "app/window_icon.h"
 
-// The icon at two sizes: CHAZHAO_ICON_48 and CHAZHAO_ICON_128 are the paths of the PNG files
-// at build time (see src/app/CMakeLists.txt); the assembler copies their bytes into the
-// read-only data.
-#define CHAZHAO_STRINGIFY_(x) #x
-#define CHAZHAO_STRINGIFY(x) CHAZHAO_STRINGIFY_(x)
-asm(".section .rodata\n"
-    ".balign 16\n"
-    "chazhao_icon_48_begin:\n"
-    ".incbin \"" CHAZHAO_STRINGIFY(CHAZHAO_ICON_48) "\"\n"
-    "chazhao_icon_48_end:\n"
-    "chazhao_icon_128_begin:\n"
-    ".incbin \"" CHAZHAO_STRINGIFY(CHAZHAO_ICON_128) "\"\n"
-    "chazhao_icon_128_end:\n"
-    ".previous\n");
-extern "C" const std::byte chazhao_icon_48_begin[] asm("chazhao_icon_48_begin");
-extern "C" const std::byte chazhao_icon_48_end[] asm("chazhao_icon_48_end");
-extern "C" const std::byte chazhao_icon_128_begin[] asm("chazhao_icon_128_begin");
-extern "C" const std::byte chazhao_icon_128_end[] asm("chazhao_icon_128_end");
+// The icon at two sizes, from the PNG files.
+CHAZHAO_EMBED_FILE(chazhao_icon_48, CHAZHAO_ICON_48);
+CHAZHAO_EMBED_FILE(chazhao_icon_128, CHAZHAO_ICON_128);
 
 namespace chazhao {
 

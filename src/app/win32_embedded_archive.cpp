@@ -2,20 +2,10 @@
 
 #include <cstdint>
 
-// The archive itself: CHAZHAO_SCRIPT_ARCHIVE is its path at build time (see
-// src/app/CMakeLists.txt); the assembler copies its bytes into the read-only data.
-#define CHAZHAO_STRINGIFY_(x) #x
-#define CHAZHAO_STRINGIFY(x) CHAZHAO_STRINGIFY_(x)
-asm(".section .rdata,\"dr\"\n"
-    ".balign 16\n"
-    ".globl chazhao_script_archive_begin\n"
-    "chazhao_script_archive_begin:\n"
-    ".incbin \"" CHAZHAO_STRINGIFY(CHAZHAO_SCRIPT_ARCHIVE) "\"\n"
-    ".globl chazhao_script_archive_end\n"
-    "chazhao_script_archive_end:\n"
-    ".text\n");
-extern "C" const std::byte chazhao_script_archive_begin[];
-extern "C" const std::byte chazhao_script_archive_end[];
+#include "app/embedded_file.h"
+
+// The archive itself.
+CHAZHAO_EMBED_FILE(chazhao_script_archive, CHAZHAO_SCRIPT_ARCHIVE);
 
 namespace chazhao {
 
