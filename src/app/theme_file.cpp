@@ -15,9 +15,9 @@
 namespace chazhao {
 namespace {
 
-constexpr const char* kThemeFileName = "zhuti.txt";
+constexpr const char* theme_file_name = "zhuti.txt";
 // No theme has a name near this long; a bigger file is not read into memory at all.
-constexpr std::uintmax_t kLongestThemeFileBytes = 64 * 1024;
+constexpr std::uintmax_t longest_theme_file_bytes = 64 * 1024;
 
 }  // namespace
 
@@ -41,14 +41,14 @@ std::string theme_file_bytes_from_name(std::string_view name) {
 
 std::string read_theme_name() {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(kThemeFileName, error)) {
+  if (!std::filesystem::is_regular_file(theme_file_name, error)) {
     return std::string(default_theme_name);
   }
-  const std::uintmax_t size = std::filesystem::file_size(kThemeFileName, error);
-  if (error || size > kLongestThemeFileBytes) {
+  const std::uintmax_t size = std::filesystem::file_size(theme_file_name, error);
+  if (error || size > longest_theme_file_bytes) {
     return std::string(default_theme_name);
   }
-  const auto bytes = read_whole_file(kThemeFileName);
+  const auto bytes = read_whole_file(theme_file_name);
   if (!bytes) {
     return std::string(default_theme_name);
   }
@@ -64,14 +64,14 @@ bool write_theme_name(std::string_view name) {
   // rename would get round its permissions. One that may be written is replaced, and the new
   // file keeps its permissions.
   std::error_code error;
-  if (std::filesystem::exists(kThemeFileName, error)) {
-    std::FILE* writable = std::fopen(kThemeFileName, "r+b");
+  if (std::filesystem::exists(theme_file_name, error)) {
+    std::FILE* writable = std::fopen(theme_file_name, "r+b");
     if (writable == nullptr) {
       return false;
     }
     std::fclose(writable);
   }
-  return replace_file_atomically(kThemeFileName, theme_file_bytes_from_name(name),
+  return replace_file_atomically(theme_file_name, theme_file_bytes_from_name(name),
                                  NewFilePermissions::kept_from_former);
 }
 

@@ -31,7 +31,7 @@ struct Palette {
 };
 
 // The default comes first. The rest give a choice of dark and light looks.
-constexpr std::array<Palette, 7> kPalettes{{
+constexpr std::array<Palette, 7> theme_palettes{{
     {default_theme_name, "#1e0c3a", "#e6dcff", "#2d1457", "#f3ecff", "#8a4dff", "#ff4fd8",
      "#3dffa8", "#5d3a96", "#ff4fd8", "#1e0c3a", "#2d1457", "#f1ebff", "#24123f"},
     {"nightfall", "#1f2329", "#d8dee6", "#2b3139", "#eef2f6", "#3d8fd6", "#6c7784", "#35c07a",
@@ -58,13 +58,13 @@ void define_themes(Tcl_Interp* interp) {
   if (!tcl_eval_fixed(interp, theme_procs_script())) {
     return;
   }
-  for (const Palette& p : kPalettes) {
+  for (const Palette& p : theme_palettes) {
     tcl_call(interp, {"::chazhao::themes::create", p.name, p.background, p.foreground, p.field,
                       p.field_text, p.primary, p.secondary, p.success, p.border, p.selection,
                       p.selection_text, p.trough, p.text_area, p.text_area_text});
   }
   for (const std::string& name : theme_names(interp)) {
-    const bool ours = std::any_of(kPalettes.begin(), kPalettes.end(),
+    const bool ours = std::any_of(theme_palettes.begin(), theme_palettes.end(),
                                   [&name](const Palette& p) { return name == p.name; });
     if (!ours) tcl_call(interp, {"::chazhao::themes::dress_toolkit_theme", name});
   }

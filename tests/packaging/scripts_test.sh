@@ -20,7 +20,7 @@ constant() {  # file, constant's name
   sed -n "s/.*$2 = \"\\([^\"]*\\)\".*/\\1/p" "$1" | head -n 1
 }
 index=$(constant src/index/index_file.h index_file_name)
-theme=$(constant src/app/theme_file.cpp kThemeFileName)
+theme=$(constant src/app/theme_file.cpp theme_file_name)
 prefix=$(constant src/platform/file_io.h temporary_file_prefix)
 for name in "$index" "$theme" "$prefix"; do [ -n "$name" ] || fail "a file name was not found in the sources"; done
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
