@@ -6,7 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/window_paths.h"
-#include "results/results_area.h"
+#include "results/result_actions.h"
 
 // The results area as Tk holds it: what TkUi writes into it and reads back, and what a click
 // on one of its links runs.

@@ -12,7 +12,7 @@
 #include "app/tk_results_area.h"
 #include "app/window_paths.h"
 #include "index/refresh.h"
-#include "results/results_area.h"
+#include "results/result_actions.h"
 #include "search/search_commands.h"
 
 namespace chazhao {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "messages/messages.h"
-#include "results/results_area.h"
+#include "results/result_actions.h"
 #include "support/drive_map.h"
 #include "support/recording_ui.h"
 

@@ -8,7 +8,7 @@
 #include "index/refresh.h"
 #include "messages/messages.h"
 #include "platform/path_text.h"
-#include "results/results_area.h"
+#include "results/result_actions.h"
 #include "search/search_commands.h"
 #include "support/drive_map.h"
 #include "support/recording_ui.h"

@@ -1,4 +1,4 @@
-#include "results/results_area.h"
+#include "results/result_actions.h"
 
 #include "messages/messages.h"
 #include "platform/file_system.h"

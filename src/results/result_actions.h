@@ -7,6 +7,10 @@
 
 namespace chazhao {
 
+// What the results area's own actions do, whichever window shows the area: clearing it, and
+// opening what a clicked line names. The Tk area that draws the lines and binds the clicks is
+// app/tk_results_area.cpp.
+
 // Removes all text from the results area; tag looks and click bindings stay.
 void clear_text(Ui& ui);
 
