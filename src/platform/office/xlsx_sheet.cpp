@@ -13,8 +13,6 @@ namespace {
 
 constexpr int none = -1;
 
-enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
-
 // An attribute value: a few bytes in a sheet, measured here rather than by a call to the C
 // library for each of the million cells of a large sheet.
 std::string_view value_of(const char* value) {
@@ -138,102 +136,19 @@ bool is_date_style(const SheetRead& read) {
   return styles != nullptr && read.style < styles->size() && (*styles)[read.style];
 }
 
-// A number written as an integer of at most 15 digits, with no sign but a minus and no
-// leading zero, is already its own shortest round-trip form (15 digits always read back the
-// same through a double): the usual number cell, handed on without two conversions.
-bool is_plain_integer(std::string_view value) {
-  const std::size_t sign = !value.empty() && value.front() == '-' ? 1 : 0;
-  const std::size_t digits = value.size() - sign;
-  if (digits == 0 || digits > 15) return false;
-  if (value[sign] == '0') return digits == 1 && sign == 0;
-  for (std::size_t i = sign; i < value.size(); ++i) {
-    if (value[i] < '0' || value[i] > '9') return false;
-  }
-  return true;
-}
-
-// Appends the text form of the finished cell to `out`; false for a damaged cell.
-bool cell_text(const SheetRead& read, std::string& out, bool& shared, std::uint32_t& shared_index) {
-  shared = false;
-  const bool cached = read.type == CellType::inline_string
-                          ? (read.has_inline && !read.inline_text.empty()) ||
-                                (read.has_value && !read.value.empty())
-                          : read.has_value && !read.value.empty();
-  if (!cached) {
-    if (!read.formula.empty()) {
-      out += '=';
-      out += read.formula;
-    }
-    return true;
-  }
-  const std::string_view value = read.value;
-  switch (read.type) {
-    case CellType::shared: {
-      // Digits only, read here (half the cells of a sheet are shared strings); an index past
-      // the strings, however many its digits, is damage.
-      const SharedStrings* strings = read.context->shared_strings;
-      if (strings == nullptr || value.empty()) return false;
-      const std::size_t count = strings->size();
-      std::size_t index = 0;
-      for (const char c : value) {
-        const auto digit = static_cast<std::size_t>(static_cast<unsigned char>(c) - '0');
-        if (digit > 9) return false;
-        index = index * 10 + digit;
-        if (index >= count) return false;
-      }
-      shared_index = static_cast<std::uint32_t>(index);
-      shared = true;
-      return true;
-    }
-    case CellType::inline_string:
-      out += read.has_inline ? read.inline_text : read.value;
-      return true;
-    case CellType::boolean:
-      out += value == "0" || value == "false" ? "FALSE" : "TRUE";
-      return true;
-    case CellType::date: {
-      // Already written as an ISO 8601 date and time; shown with a space for the T.
-      const std::size_t begin = out.size();
-      out += value;
-      if (value.size() > 10 && value[10] == 'T') out[begin + 10] = ' ';
-      return true;
-    }
-    case CellType::number: {
-      const bool date_style = is_date_style(read);
-      if (!date_style && is_plain_integer(value)) {
-        out += value;
-        return true;
-      }
-      double number = 0;
-      const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
-      if (result.ec != std::errc() || result.ptr != value.data() + value.size()) {
-        out += value;  // not a number after all: shown as written
-        return true;
-      }
-      if (date_style) {
-        if (auto date = date_text(number, read.context->date1904)) {
-          out += *date;
-          return true;
-        }
-      }
-      out += number_text(number);
-      return true;
-    }
-    case CellType::formula_string:
-    case CellType::error:
-      out += value;
-      return true;
-  }
-  return true;
-}
-
 bool finish_cell(SheetRead& read) {
   bool shared = false;
   std::uint32_t shared_index = 0;
   // The text goes straight to the end of the sheet's buffer, and is taken back there when the
   // cell turns out to hold none or to pass a cap.
   const std::size_t begin = read.text.size();
-  if (!cell_text(read, read.text, shared, shared_index)) return false;
+  const SharedStrings* strings = read.context->shared_strings;
+  const WrittenCell cell_as_written{read.type,           read.has_value,
+                                    read.has_inline,     read.value,
+                                    read.formula,        read.inline_text,
+                                    is_date_style(read), read.context->date1904,
+                                    strings != nullptr,  strings != nullptr ? strings->size() : 0};
+  if (!cell_text(cell_as_written, read.text, shared, shared_index)) return false;
   const std::size_t length = read.text.size() - begin;
   if (!shared && length == 0) return true;  // an empty cell is no cell
   const std::size_t shared_length =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,5 +36,28 @@ struct CellPosition {
   std::uint32_t column = 0;
 };
 std::optional<CellPosition> parse_cell_address(std::string_view text);
+
+// A cell's type as its t attribute gives it.
+enum class CellType { number, shared, inline_string, formula_string, boolean, error, date };
+
+// A finished cell as the sheet wrote it, and what its workbook says of it.
+struct WrittenCell {
+  CellType type = CellType::number;
+  bool has_value = false;   // a v element
+  bool has_inline = false;  // an is element
+  std::string_view value;
+  std::string_view formula;
+  std::string_view inline_text;
+  bool date_style = false;  // its style shows a date or time
+  bool date1904 = false;
+  bool has_shared_strings = false;
+  std::size_t shared_string_count = 0;
+};
+
+// Appends the text form of the cell to `out`, the text the search matches and shows; false
+// for a damaged cell. A shared string's text is not appended: `shared` is set and its index
+// given instead.
+bool cell_text(const WrittenCell& cell, std::string& out, bool& shared,
+               std::uint32_t& shared_index);
 
 }  // namespace chazhao
