@@ -5,20 +5,12 @@
 
 #include <string>
 
-#include "app/main_window.h"
-#include "app/tcl_call.h"
-#include "app/themes.h"
-#include "app/tk_start.h"
-#include "support/working_directory.h"
+#include "own_display/every_theme.h"
 
 namespace chazhao {
 namespace {
 
-std::string eval(Tcl_Interp* interp, const std::string& script) {
-  const auto result = tcl_eval_fixed(interp, script.c_str());
-  EXPECT_TRUE(result.has_value()) << script << "\n" << tcl_error_text(interp);
-  return result.value_or("");
-}
+using testing::eval;
 
 // How many pixels an element whose name matches the pattern takes in a control, as the
 // toolkit finds it under the pointer: across the control along its middle ("across"), or
@@ -42,23 +34,10 @@ const char* const element_extent = R"(
 )";
 
 TEST(HighDpi, IndicatorsArrowsAndBarsGrowWithTheTextInEveryTheme) {
-  testing::WorkingDirectory working_directory;
-  Tcl_FindExecutable(nullptr);
-  Tcl_Interp* probe = Tcl_CreateInterp();
-  ASSERT_TRUE(start_tk(probe));
-  ASSERT_NEAR(std::stod(eval(probe, "tk scaling")), 192.0 / 72.0, 0.01);
-  define_themes(probe);
-  const auto themes = theme_names(probe);
-  Tcl_DeleteInterp(probe);
-
-  for (const std::string& theme : themes) {
-    SCOPED_TRACE(theme);
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    ASSERT_TRUE(start_tk(interp));
-    define_themes(interp);
-    ASSERT_TRUE(apply_theme(interp, theme));
-    auto window = build_window(interp);
-    ASSERT_NE(window, nullptr);
+  const auto display_is_right = [](Tcl_Interp* probe) {
+    ASSERT_NEAR(std::stod(eval(probe, "tk scaling")), 192.0 / 72.0, 0.01);
+  };
+  testing::in_every_theme(display_is_right, [](Tcl_Interp* interp, const std::string& theme) {
     eval(interp, element_extent);
     // A ticked drive, a chosen category, a bar half full: as the user sees them.
     eval(interp,
@@ -90,9 +69,7 @@ TEST(HighDpi, IndicatorsArrowsAndBarsGrowWithTheTextInEveryTheme) {
     const std::string frame = eval(interp, "wm frame .");
     const std::string png = std::string(CHAZHAO_SCREENSHOT_DIR) + "/high_dpi_" + theme + ".png";
     EXPECT_TRUE(tcl_call(interp, {"exec", "import", "-window", frame, png})) << png;
-    Tcl_DeleteInterp(interp);
-    window.reset();
-  }
+  });
 }
 
 }  // namespace

@@ -5,20 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/tcl_call.h"
-#include "app/themes.h"
-#include "app/tk_start.h"
-#include "support/working_directory.h"
+#include "own_display/every_theme.h"
 
 namespace chazhao {
 namespace {
 
-std::string eval(Tcl_Interp* interp, const char* script) {
-  const auto result = tcl_eval_fixed(interp, script);
-  EXPECT_TRUE(result.has_value()) << script << "\n" << tcl_error_text(interp);
-  return result.value_or("");
-}
+using testing::eval;
 
 // Every control of the main window, with its place on the screen: path x y width height.
 const char* const controls_on_screen = R"(
@@ -37,23 +29,10 @@ const char* const controls_on_screen = R"(
 )";
 
 TEST(SmallScreen, EveryControlIsOnTheScreenWhateverTheStartUpTheme) {
-  testing::WorkingDirectory working_directory;
-  Tcl_FindExecutable(nullptr);
-  Tcl_Interp* probe = Tcl_CreateInterp();
-  ASSERT_TRUE(start_tk(probe));
-  ASSERT_EQ(eval(probe, "list [winfo screenwidth .] [winfo screenheight .]"), "1366 768");
-  define_themes(probe);
-  const auto themes = theme_names(probe);
-  Tcl_DeleteInterp(probe);
-
-  for (const std::string& theme : themes) {
-    SCOPED_TRACE(theme);
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    ASSERT_TRUE(start_tk(interp));
-    define_themes(interp);
-    ASSERT_TRUE(apply_theme(interp, theme));
-    auto window = build_window(interp);
-    ASSERT_NE(window, nullptr);
+  const auto display_is_right = [](Tcl_Interp* probe) {
+    ASSERT_EQ(eval(probe, "list [winfo screenwidth .] [winfo screenheight .]"), "1366 768");
+  };
+  testing::in_every_theme(display_is_right, [](Tcl_Interp* interp, const std::string&) {
     eval(interp, "update");
     std::istringstream lines(eval(interp, controls_on_screen));
     std::string path;
@@ -74,9 +53,7 @@ TEST(SmallScreen, EveryControlIsOnTheScreenWhateverTheStartUpTheme) {
     const int bottom = top + std::stoi(eval(interp, "winfo height ."));
     EXPECT_TRUE(left == 500 || right == 1366) << left << " " << right;
     EXPECT_TRUE(top == 100 || bottom == 768) << top << " " << bottom;
-    Tcl_DeleteInterp(interp);
-    window.reset();
-  }
+  });
 }
 
 }  // namespace

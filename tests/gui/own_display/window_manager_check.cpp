@@ -165,6 +165,26 @@ const char* const watch_dialogs = R"(
   after 5 watch_dialogs
 )";
 
+// Watches the dialogs, gives the scripts chazhao_wait_for_a_release, and puts the pointer
+// still over 刷新目录, where the real clicks of a check go.
+void watch_dialogs_over_the_refresh_button(WindowFixture& fixture) {
+  fixture.eval(watch_dialogs);
+  Tcl_Interp* interp = fixture.interp;
+  tcl_create_command(interp, "chazhao_wait_for_a_release",
+                     [interp](const std::vector<std::string>&) {
+                       wait_for_a_release(interp);
+                       return std::string();
+                     });
+  fixture.eval(R"(
+    raise .
+    update
+    exec xdotool mousemove [expr {[winfo rootx .refresh] + [winfo width .refresh] / 2}] \
+        [expr {[winfo rooty .refresh] + [winfo height .refresh] / 2}]
+    after 300
+    update
+  )");
+}
+
 // A real click on the refresh button (no drive ticked: its command shows message 1),
 // queued by the display just before a dialog is made, or just after, while the dialog
 // waits to be mapped. The first runs once the dialog is gone, as it would have without
@@ -172,18 +192,8 @@ const char* const watch_dialogs = R"(
 // way the dialogs come one after the other.
 TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
   ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
-  eval(watch_dialogs);
-  tcl_create_command(interp, "chazhao_wait_for_a_release", [this](const std::vector<std::string>&) {
-    wait_for_a_release(interp);
-    return std::string();
-  });
+  watch_dialogs_over_the_refresh_button(*this);
   eval(R"(
-    raise .
-    update
-    exec xdotool mousemove [expr {[winfo rootx .refresh] + [winfo width .refresh] / 2}] \
-        [expr {[winfo rooty .refresh] + [winfo height .refresh] / 2}]
-    after 300
-    update
     proc click_when_waiting {args} {
       if {[lindex $args 0 1] eq "visibility"} {exec xdotool click 1}
     }
@@ -222,19 +232,9 @@ TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
 // it runs after that refresh. Either way both run and both dialogs show, one after the other.
 TEST_F(WindowFixture, ASecondPressAtTheSameSpotRunsNestedOrAfterNeverLost) {
   ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
-  eval(watch_dialogs);
-  tcl_create_command(interp, "chazhao_wait_for_a_release", [this](const std::vector<std::string>&) {
-    wait_for_a_release(interp);
-    return std::string();
-  });
+  eval("set drive_vars(0) 1");
+  watch_dialogs_over_the_refresh_button(*this);
   eval(R"(
-    set drive_vars(0) 1
-    raise .
-    update
-    exec xdotool mousemove [expr {[winfo rootx .refresh] + [winfo width .refresh] / 2}] \
-        [expr {[winfo rooty .refresh] + [winfo height .refresh] / 2}]
-    after 300
-    update
     set ::runs {}
     set ::depth 0
     trace add execution chazhao_program1 enter {apply {args {lappend ::runs "in [incr ::depth]"}}}
