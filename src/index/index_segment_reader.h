@@ -116,6 +116,46 @@ inline std::size_t guess_start(const unsigned char* bytes, std::size_t from, std
   return no_start;
 }
 
+// Names that stand one after the other in the bytes a reader holds, each a short stored
+// text: a visitor with names(run) may search them as one stretch of bytes, from the first's
+// text to the last's, where the codes between them stand too.
+struct NameRun {
+  static constexpr std::size_t most = 64;
+  const char* base = nullptr;
+  std::uint32_t start[most];  // of each name's text, from base
+  std::uint8_t length[most];
+  std::uint64_t ascii = 0;  // bit i: name i is all ASCII
+  std::size_t count = 0;
+
+  void add(std::size_t at, std::size_t bytes, bool all_ascii) {
+    start[count] = static_cast<std::uint32_t>(at);
+    length[count] = static_cast<std::uint8_t>(bytes);
+    ascii |= std::uint64_t{all_ascii} << count;
+    ++count;
+  }
+  std::string_view text(std::size_t i) const { return {base + start[i], length[i]}; }
+  bool is_ascii(std::size_t i) const { return (ascii >> i & 1) != 0; }
+  // The bytes from the first name's text to the end of the last's.
+  std::string_view stretch() const {
+    return {base + start[0], start[count - 1] + length[count - 1] - start[0]};
+  }
+};
+
+template <typename Visitor>
+concept TakesNameRuns = requires(Visitor& visitor, const NameRun& run) {
+  visitor.names(run);
+};
+
+// A run to a visitor, whole where it takes runs, else name by name.
+template <typename Visitor>
+void hand_run(Visitor& visitor, const NameRun& run) {
+  if constexpr (TakesNameRuns<Visitor>) {
+    visitor.names(run);
+  } else {
+    for (std::size_t i = 0; i < run.count; ++i) visitor.name(run.text(i), run.is_ascii(i));
+  }
+}
+
 // The bytes a reader holds: a window on the file that moves on as the reading does, read once
 // into the same memory again and again (a file read into fresh memory cost ten times as much,
 // in page faults and clearing, as the reading itself). It grows only for a longer text.
@@ -300,12 +340,16 @@ struct Reader {
   }
 
   // Short stored names one after the other, as nearly every name stands: a few steps each,
-  // while the window reaches far enough that no bound is crossed.
+  // while the window reaches far enough that no bound is crossed. They reach the visitor as
+  // runs, which a visitor may search as one stretch of bytes.
   bool take_short_names() {
+    NameRun run;
+    run.base = reinterpret_cast<const char*>(window.data);
+    bool fine = true;
     while (window.end - pos >= 260) {
       const unsigned char* at = window.at(pos);
       const std::size_t length = at[1];
-      if (at[0] != code::short_text || at[2 + length] != code::memo_store) return true;
+      if (at[0] != code::short_text || at[2 + length] != code::memo_store) break;
       bool ascii = true;
 #if defined(__SSE2__)
       if (length < 32) {
@@ -320,14 +364,22 @@ struct Reader {
 #else
       ascii = all_ascii(at + 2, length, 256);
 #endif
-      const std::string_view text(reinterpret_cast<const char*>(at + 2), length);
-      if (!ascii && !is_extended_utf8(text)) return false;
+      if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length})) {
+        fine = false;
+        break;
+      }
       if (length <= 2) keep_character(at + 2, length);
-      visitor.name(text, ascii);
+      run.add(static_cast<std::size_t>(at + 2 - window.data), length, ascii);
       ++stores;
       pos += length + 3;
+      if (run.count == NameRun::most) {
+        hand_run(visitor, run);
+        run.count = 0;
+        run.ascii = 0;
+      }
     }
-    return true;
+    if (run.count > 0) hand_run(visitor, run);
+    return fine;
   }
 
   // A fresh list of names: its empty list and store, then its names one by one (each followed

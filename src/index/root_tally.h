@@ -61,6 +61,7 @@ struct WithRoots {
   }
   void folder_names_end() { visitor.folder_names_end(); }
   void name(std::string_view text, bool ascii) { visitor.name(text, ascii); }
+  void names(const index_segment::NameRun& run) { index_segment::hand_run(visitor, run); }
   std::size_t later_name() { return visitor.later_name(); }
   void settle(std::size_t token, std::string_view text) { visitor.settle(token, text); }
 };

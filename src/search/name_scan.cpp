@@ -33,6 +33,22 @@ struct NameScanOf {
   bool one_character_may_pass;
 };
 
+// The names of a run that a query found in the run's stretch stands wholly inside, from the
+// places it was found at, which come in rising order.
+struct PlacesInNames {
+  const index_segment::NameRun& run;
+  std::size_t query_bytes;
+  std::size_t name = 0;
+  std::uint64_t holding = 0;
+
+  void push_back(std::size_t place) {
+    const std::size_t at = run.start[0] + place;
+    // The first name that does not end before the query would: only it may hold it.
+    while (name < run.count && run.start[name] + run.length[name] < at + query_bytes) ++name;
+    if (name < run.count && run.start[name] <= at) holding |= std::uint64_t{1} << name;
+  }
+};
+
 // The lines of one stretch of the index, as a visitor of the pass finds them. A name the memo
 // gives is settled only once the pass ends; its line then takes the place kept for it.
 struct NameVisitor {
@@ -63,6 +79,25 @@ struct NameVisitor {
   void folder_names_end() { in_files = true; }
   void name(std::string_view name, bool ascii) {
     if (looks_here() && passes(name, ascii)) found.lines.add(dirpath, name);
+  }
+  // An ASCII query is searched for once over the whole run: an ASCII name without it in place
+  // fails passes() as surely as when tested alone, so only the names it stands in, and those
+  // outside ASCII, are tested one by one.
+  void names(const index_segment::NameRun& run) {
+    if (!looks_here()) return;
+    const std::uint64_t all =
+        run.count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << run.count) - 1;
+    std::uint64_t tested = all;
+    if (of->query.form == PreparedQuery::Form::ascii) {
+      PlacesInNames places{run, of->query.text.size()};
+      folded_places(run.stretch(), of->query.folded, places);
+      tested = places.holding | (~run.ascii & all);
+    }
+    for (; tested != 0; tested &= tested - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctzll(tested));
+      const std::string_view text = run.text(i);
+      if (passes(text, run.is_ascii(i))) found.lines.add(dirpath, text);
+    }
   }
   std::size_t later_name() {
     if (!looks_here() || !of->one_character_may_pass) return no_token;

@@ -181,10 +181,12 @@ TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
     int folders;
     int most_names;
     std::vector<std::string> queries;
+    bool long_names = false;  // some past 128 bytes, their length's byte from 0x80 up
   };
   const Case cases[] = {
       {60, 40, {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j", "e_", "文", "eN"}},
       {9000, 70, {"needle", "k", "i\u0307", "文x"}},
+      {30, 300, {"needle", "ne", "le", "xe", "k", "é"}, true},
   };
   std::mt19937 random(17);
   for (const Case& c : cases) {
@@ -198,6 +200,7 @@ TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
         std::string name;
         const int parts = 1 + static_cast<int>(random() % 6);
         for (int p = 0; p < parts; ++p) name += pieces[random() % std::size(pieces)];
+        if (c.long_names && random() % 4 == 0) name += std::string(120, 'x') + "needlE";
         record.filenames.push_back(name);
       }
       names += record.filenames.size();
