@@ -87,16 +87,22 @@ struct NameVisitor {
     if (!looks_here()) return;
     const std::uint64_t all =
         run.count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << run.count) - 1;
-    std::uint64_t tested = all;
-    if (of->query.form == PreparedQuery::Form::ascii) {
-      PlacesInNames places{run, of->query.text.size()};
-      folded_places(run.stretch(), of->query.folded, places);
-      tested = places.holding | (~run.ascii & all);
+    if (of->query.form != PreparedQuery::Form::ascii) {
+      for (std::size_t i = 0; i < run.count; ++i) name(run.text(i), run.is_ascii(i));
+      return;
     }
-    for (; tested != 0; tested &= tested - 1) {
+    PlacesInNames places{run, of->query.text.size()};
+    folded_places(run.stretch(), of->query.folded, places);
+    // Outside ASCII, a name without the query in place may still hold it once lower-cased.
+    for (std::uint64_t tested = places.holding | (~run.ascii & all); tested != 0;
+         tested &= tested - 1) {
       const auto i = static_cast<std::size_t>(__builtin_ctzll(tested));
       const std::string_view text = run.text(i);
-      if (passes(text, run.is_ascii(i))) found.lines.add(dirpath, text);
+      const bool holds = (places.holding >> i & 1) != 0 ||
+                         contains_lowercased_unless_in_place(text, of->query, false, lowered);
+      if (holds && extension_kept(text, of->scan, of->members, extension)) {
+        found.lines.add(dirpath, text);
+      }
     }
   }
   std::size_t later_name() {
