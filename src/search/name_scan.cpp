@@ -31,6 +31,9 @@ struct NameScanOf {
   const PreparedQuery& query;
   const std::vector<ExtensionKey>& members;
   bool one_character_may_pass;
+  // An ASCII text that every passing ASCII name holds in place: the query, or with an empty
+  // query the part of the extension asked for. Null when there is none.
+  const PreparedQuery* sieve;
 };
 
 // The names of a run that a query found in the run's stretch stands wholly inside, from the
@@ -80,29 +83,25 @@ struct NameVisitor {
   void name(std::string_view name, bool ascii) {
     if (looks_here() && passes(name, ascii)) found.lines.add(dirpath, name);
   }
-  // An ASCII query is searched for once over the whole run: an ASCII name without it in place
-  // fails passes() as surely as when tested alone, so only the names it stands in, and those
-  // outside ASCII, are tested one by one.
+  // The sieve is searched for once over the whole run: an ASCII name without it in place fails
+  // passes() as surely as when tested alone, so only the names it stands in, and those outside
+  // ASCII, are tested one by one.
   void names(const index_segment::NameRun& run) {
     if (!looks_here()) return;
     const std::uint64_t all =
         run.count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << run.count) - 1;
-    if (of->query.form != PreparedQuery::Form::ascii) {
+    if (of->sieve == nullptr) {
       for (std::size_t i = 0; i < run.count; ++i) name(run.text(i), run.is_ascii(i));
       return;
     }
-    PlacesInNames places{run, of->query.text.size()};
-    folded_places(run.stretch(), of->query.folded, places);
-    // Outside ASCII, a name without the query in place may still hold it once lower-cased.
+    PlacesInNames places{run, of->sieve->text.size()};
+    folded_places(run.stretch(), of->sieve->folded, places);
+    // Outside ASCII, a name without the text in place may still hold it once lower-cased.
     for (std::uint64_t tested = places.holding | (~run.ascii & all); tested != 0;
          tested &= tested - 1) {
       const auto i = static_cast<std::size_t>(__builtin_ctzll(tested));
       const std::string_view text = run.text(i);
-      const bool holds = (places.holding >> i & 1) != 0 ||
-                         contains_lowercased_unless_in_place(text, of->query, false, lowered);
-      if (holds && extension_kept(text, of->scan, of->members, extension)) {
-        found.lines.add(dirpath, text);
-      }
+      if (passes(text, run.is_ascii(i))) found.lines.add(dirpath, text);
     }
   }
   std::size_t later_name() {
@@ -132,7 +131,15 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
   const bool one_character_may_pass = scan.extensions.empty() && scan.extension_part.empty() &&
                                       query.form != PreparedQuery::Form::none &&
                                       query.text.size() <= 2;
-  const NameScanOf of{&preamble, scan, query, members, one_character_may_pass};
+  const PreparedQuery part = prepare_query(scan.extension_part);
+  const PreparedQuery* sieve = nullptr;
+  if (query.form == PreparedQuery::Form::ascii) {
+    sieve = &query;
+  } else if (query.form == PreparedQuery::Form::every && scan.extensions.empty() &&
+             part.form == PreparedQuery::Form::ascii) {
+    sieve = &part;
+  }
+  const NameScanOf of{&preamble, scan, query, members, one_character_may_pass, sieve};
   auto pass = read_index_pass_tallying<NameVisitor>(
       file,
       [&of](bool) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "messages/messages.h"
 #include "search/search_commands.h"
 #include "search/search_fixture.h"
+#include "search/text_match.h"
 
 namespace chazhao::testing {
 namespace {
@@ -58,6 +60,43 @@ TEST_F(FormatSearchTest, FindsFilesWhoseLowerCaseExtensionContainsTheFormat) {
     EXPECT_EQ(ui.dialogs,
               (std::vector<RecordedDialog>{{completion_message(c.links.size()), 870, 500}}))
         << c.format;
+  }
+}
+
+// Over many random names the format search agrees with lower-casing each extension in full:
+// formats across a dot, in names whose extension holds the Kelvin sign (to k) or İ (to i and
+// a dot above), in long lists of names, with and without a query.
+TEST_F(FormatSearchTest, ResultsAgreeWithTheFullLowerCaseOfEachExtension) {
+  static const std::string_view pieces[] = {"a",       ".",  "jp",   "G",  "\u212A", "k", "İ",
+                                            "i\u0307", "文", ".JPG", "pg", "x",      "é"};
+  std::mt19937 random(23);
+  std::vector<DirectoryRecord> records;
+  for (int f = 0; f < 40; ++f) {
+    DirectoryRecord& record = records.emplace_back();
+    record.dirpath = "C:/f" + std::to_string(1000 + f);
+    const int count = static_cast<int>(random() % 200u);
+    for (int i = 0; i < count; ++i) {
+      std::string name;
+      const int parts = 1 + static_cast<int>(random() % 6);
+      for (int p = 0; p < parts; ++p) name += pieces[random() % std::size(pieces)];
+      record.filenames.push_back(name);
+    }
+  }
+  write_test_index(records);
+  state.panll = {"C:/"};
+  for (const std::string format : {".jp", "jpg", "k", "pg", "i\u0307", ".", "g.", "文"}) {
+    for (const std::string query : {"", "a"}) {
+      std::vector<std::string> expected;
+      for (const auto& record : records) {
+        for (const auto& name : record.filenames) {
+          if (lower_extension(name).find(format) != std::string::npos &&
+              to_lower_full(name).find(query) != std::string::npos)
+            expected.push_back(record.dirpath + "/" + name);
+        }
+      }
+      const RecordingUi ui = run(format, query);
+      EXPECT_EQ(ui.link_lines, expected) << format << " / " << query;
+    }
   }
 }
 
