@@ -16,21 +16,22 @@ constexpr std::size_t block_bytes = std::size_t{16} << 20;
 void ResultLines::add(std::string_view dirpath, std::string_view name) {
   ++count;
   const std::size_t line = dirpath.size() + 1 + name.size() + 1;
-  char* at = nullptr;
   if (blocks.empty() && first.size() + line <= first_bytes) {
-    const std::size_t from = first.size();
-    first.resize(from + line);
-    at = first.data() + from;
-  } else {
-    if (blocks.empty() || blocks.back().bytes.size - blocks.back().used < line) {
-      auto reserved = reserve_bytes(std::max(block_bytes, line));
-      if (!reserved || !commit_bytes(*reserved, 0, reserved->size)) throw std::bad_alloc();
-      blocks.push_back({std::move(*reserved), 0});
-    }
-    Block& block = blocks.back();
-    at = block.bytes.data + block.used;
-    block.used += line;
+    // Appended, not resized and then filled: a resize clears the bytes it adds first.
+    first.append(dirpath);
+    first += '/';
+    first.append(name);
+    first += '\n';
+    return;
   }
+  if (blocks.empty() || blocks.back().bytes.size - blocks.back().used < line) {
+    auto reserved = reserve_bytes(std::max(block_bytes, line));
+    if (!reserved || !commit_bytes(*reserved, 0, reserved->size)) throw std::bad_alloc();
+    blocks.push_back({std::move(*reserved), 0});
+  }
+  Block& block = blocks.back();
+  char* at = block.bytes.data + block.used;
+  block.used += line;
   std::memcpy(at, dirpath.data(), dirpath.size());
   at[dirpath.size()] = '/';
   std::memcpy(at + dirpath.size() + 1, name.data(), name.size());
