@@ -107,27 +107,29 @@ bool xml_text(DocxRead& read, std::string_view data) {
   return append_text(read, data);
 }
 
-bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_paragraph) {
+bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_paragraph,
+               OfficeScratch& scratch) {
   if (!package) return false;
-  const auto main = main_part_of(*package, "word/document.xml");
+  const auto main = main_part_of(*package, "word/document.xml", scratch);
   if (!main) return false;
   DocxRead read;
   read.on_paragraph = &on_paragraph;
   read.stop = &package->stop;
-  return read_xml_part(*package, *main, xml_events_of(read)) && read.saw_document;
+  return read_xml_part(*package, *main, xml_events_of(read), scratch) && read.saw_document;
 }
 
 }  // namespace
 
 bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph,
-                    std::stop_token stop) {
+                    OfficeScratch& scratch, std::stop_token stop) {
   std::optional<ZipPackage> package = open_zip_file(file);
   if (package) package->stop = std::move(stop);
-  return read_docx(package, on_paragraph);
+  return read_docx(package, on_paragraph, scratch);
 }
 
-bool read_docx_bytes(std::span<const char> bytes, const ParagraphFn& on_paragraph) {
-  return read_docx(open_zip_bytes(bytes), on_paragraph);
+bool read_docx_bytes(std::span<const char> bytes, const ParagraphFn& on_paragraph,
+                     OfficeScratch& scratch) {
+  return read_docx(open_zip_bytes(bytes), on_paragraph, scratch);
 }
 
 }  // namespace chazhao

@@ -24,9 +24,10 @@ bool names_a_part_twice(const Workbook& workbook) {
   return false;
 }
 
-bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) {
+bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell,
+               OfficeScratch& scratch) {
   if (!package) return false;
-  const auto workbook = read_workbook(*package);
+  const auto workbook = read_workbook(*package, scratch);
   if (!workbook) return false;
   // A part named by two sheets would be inflated and parsed once for each of them: a small
   // file could then cost hours. No office program writes one.
@@ -34,13 +35,13 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
 
   SharedStrings shared_strings;
   if (workbook->shared_strings_part) {
-    auto read = read_shared_strings(*package, *workbook->shared_strings_part);
+    auto read = read_shared_strings(*package, *workbook->shared_strings_part, scratch);
     if (!read) return false;
     shared_strings = std::move(*read);
   }
   std::vector<bool> date_styles;
   if (workbook->styles_part) {
-    auto read = read_date_styles(*package, *workbook->styles_part);
+    auto read = read_date_styles(*package, *workbook->styles_part, scratch);
     if (!read) return false;
     date_styles = std::move(*read);
   }
@@ -50,7 +51,8 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell) 
   for (const WorkbookSheet& sheet : workbook->sheets) {
     if (!sheet.part) return false;
     context.cells_cap = std::min(sheet_cells_cap, workbook_cells_cap - cells);
-    const auto read = read_sheet_cells(*package, *sheet.part, context, sheet.name, on_cell);
+    const auto read =
+        read_sheet_cells(*package, *sheet.part, context, sheet.name, on_cell, scratch);
     if (!read) return false;
     cells += read->cells;
     context.handed_on_before += read->handed_on_bytes;
@@ -65,14 +67,14 @@ std::string XlsxCell::address() const {
 }
 
 bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell,
-                    std::stop_token stop) {
+                    OfficeScratch& scratch, std::stop_token stop) {
   std::optional<ZipPackage> package = open_zip_file(file);
   if (package) package->stop = std::move(stop);
-  return read_xlsx(package, on_cell);
+  return read_xlsx(package, on_cell, scratch);
 }
 
-bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell) {
-  return read_xlsx(open_zip_bytes(bytes), on_cell);
+bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell, OfficeScratch& scratch) {
+  return read_xlsx(open_zip_bytes(bytes), on_cell, scratch);
 }
 
 }  // namespace chazhao
