@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -6,6 +7,7 @@
 #include "index/index_pass.h"
 #include "index/root_tally.h"
 #include "messages/messages.h"
+#include "platform/byte_budget.h"
 #include "platform/office/docx_reader.h"
 #include "platform/office/office_scratch.h"
 #include "platform/office/xlsx_reader.h"
@@ -74,6 +76,11 @@ struct FileReading {
   ContentResults matches;
 };
 
+// What the workers of a content search hold together while they read, beyond what each keeps
+// between files (office_scratch_kept_bytes) and the results: large workbooks are then read
+// a few at a time, however many cores there are, and small files all at once.
+constexpr std::uint64_t content_scan_budget_bytes = 48ull << 20;
+
 // Reads the candidates on worker threads through `read_file` (its real path, its matches,
 // stop token, the worker's scratch; false when unreadable) and takes what they found in candidate
 // order, here on the window thread: the bar's value, the failure line and one event point per
@@ -89,6 +96,7 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
   // Candidates lie on the ticked drives only.
   const DriveFolders drives = look_up_drives(ticked);
   const std::size_t workers = read_ahead_workers();
+  ByteBudget budget(content_scan_budget_bytes);
   ReadAhead<FileReading, OfficeScratch> ahead(
       list.size(),
       [&](std::size_t index, std::stop_token stop, OfficeScratch& scratch) {
@@ -98,7 +106,12 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
         if (!reading.matches.results.empty()) reading.matches.file = list[index];
         return reading;
       },
-      workers, 4 * workers);
+      workers, 4 * workers,
+      [&] {
+        OfficeScratch scratch;
+        scratch.budget = &budget;
+        return scratch;
+      });
   int jin = 0;
   for (const std::string& candidate : list) {
     ui.set_progress_value(++jin);

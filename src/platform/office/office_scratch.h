@@ -11,6 +11,8 @@
 
 namespace chazhao {
 
+class ByteBudget;
+
 // The bytes of a part, kept from part to part: taken anew for every part, their pages would be
 // faulted in again each time, which costs about as much as inflating them.
 struct XmlPartBytes {
@@ -49,6 +51,10 @@ struct OfficeScratch {
   XmlTapePtr tape;
   XmlLastNamespace last_namespace;
   XmlSalts salts{std::random_device{}()};
+
+  // Shared with the other workers of a search: what reading a file holds is taken from it
+  // first (see office_budget.h). None: a reader alone, which takes nothing.
+  ByteBudget* budget = nullptr;
 
   // Parts that inflate to at most this are read as trees where they are plain; 0 streams every
   // part through expat. Tests set it to compare the two ways.

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/office/office_budget.h"
 #include "platform/office/xlsx_shared_strings.h"
 #include "platform/office/xlsx_sheet.h"
 #include "platform/office/xlsx_styles.h"
@@ -24,11 +25,20 @@ bool names_a_part_twice(const Workbook& workbook) {
   return false;
 }
 
-bool read_xlsx(const std::optional<ZipPackage>& package, const CellFn& on_cell,
-               OfficeScratch& scratch) {
-  if (!package) return false;
-  const auto workbook = read_workbook(*package, scratch);
-  if (!workbook) return false;
+// What reading the workbook holds at most: its file's bytes where they are read whole, its
+// shared strings and styles, and its largest sheet (one is read at a time).
+std::uint64_t workbook_read_bytes(const ZipPackage& package, const Workbook& workbook) {
+  std::uint64_t sheet = 0;
+  for (const WorkbookSheet& each : workbook.sheets) {
+    sheet = std::max(sheet, part_read_bytes(header_size(package, each.part)));
+  }
+  return package.bytes_size + part_read_bytes(header_size(package, workbook.shared_strings_part)) +
+         part_read_bytes(header_size(package, workbook.styles_part)) + sheet;
+}
+
+bool read_xlsx(const std::optional<ZipPackage>& package, const std::optional<Workbook>& workbook,
+               const CellFn& on_cell, OfficeScratch& scratch) {
+  if (!package || !workbook) return false;
   // A part named by two sheets would be inflated and parsed once for each of them: a small
   // file could then cost hours. No office program writes one.
   if (names_a_part_twice(*workbook)) return false;
@@ -68,13 +78,21 @@ std::string XlsxCell::address() const {
 
 bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell,
                     OfficeScratch& scratch, std::stop_token stop) {
-  std::optional<ZipPackage> package = open_zip_file(file);
-  if (package) package->stop = std::move(stop);
-  return read_xlsx(package, on_cell, scratch);
+  OfficeFile<Workbook> opened;
+  const bool open = open_office_file(
+      opened, file, stop, scratch,
+      [&](const ZipPackage& package) { return read_workbook(package, scratch); },
+      workbook_read_bytes);
+  if (!open) return false;
+  const bool read = read_xlsx(opened.package, opened.plan, on_cell, scratch);
+  close_office_file(opened, scratch);
+  return read;
 }
 
 bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell, OfficeScratch& scratch) {
-  return read_xlsx(open_zip_bytes(bytes), on_cell, scratch);
+  const std::optional<ZipPackage> package = open_zip_bytes(bytes);
+  const auto workbook = package ? read_workbook(*package, scratch) : std::nullopt;
+  return read_xlsx(package, workbook, on_cell, scratch);
 }
 
 }  // namespace chazhao

@@ -62,7 +62,10 @@ std::optional<ZipPackage> read_whole_zip(int fd, std::size_t size) {
   zip_source_t* source = zip_source_buffer_create(bytes.get(), got, 0, &error);
   zip_error_fini(&error);
   std::optional<ZipPackage> package = package_from_source(source);
-  if (package) package->bytes = std::move(bytes);
+  if (package) {
+    package->bytes = std::move(bytes);
+    package->bytes_size = got;
+  }
   return package;
 }
 #endif

@@ -50,6 +50,7 @@ namespace chazhao {
 struct ZipPackage {
   // A small file read whole: the archive reads from these bytes, so they outlive it.
   std::unique_ptr<char[]> bytes;
+  std::size_t bytes_size = 0;
   std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
   // What all parts read so far have inflated to: the work on one file is bounded, however
   // often its parts are read. Counting is not a change of the package, hence mutable.
