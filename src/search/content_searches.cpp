@@ -77,9 +77,10 @@ struct FileReading {
 };
 
 // What the workers of a content search hold together while they read, beyond what each keeps
-// between files (office_scratch_kept_bytes) and the results: large workbooks are then read
-// a few at a time, however many cores there are, and small files all at once.
-constexpr std::uint64_t content_scan_budget_bytes = 48ull << 20;
+// between files (office_budget.h) and the results: with the program's own few megabytes, a
+// search stays within 64 MB of its results however many cores read. Large workbooks are then
+// read a few at a time (three of 250,000 cells), files of common sizes all at once.
+constexpr std::uint64_t content_scan_budget_bytes = 52ull << 20;
 
 // Reads the candidates on worker threads through `read_file` (its real path, its matches,
 // stop token, the worker's scratch; false when unreadable) and takes what they found in candidate

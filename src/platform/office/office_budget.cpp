@@ -6,7 +6,9 @@ namespace chazhao {
 
 std::uint64_t part_read_bytes(std::uint64_t inflated) {
   if (inflated <= xml_tree_part_cap_bytes) {
-    return 4 * inflated + std::min<std::uint64_t>(7 * inflated, xml_tree_cap_bytes);
+    // Its bytes, their copy and what the reader keeps, beside the tree: 6.4 times the part,
+    // and a little more.
+    return 3 * inflated + std::min<std::uint64_t>(6 * inflated + inflated / 2, xml_tree_cap_bytes);
   }
   return inflated + 2 * zip_chunk_bytes;
 }
@@ -29,12 +31,14 @@ void empty_office_scratch(OfficeScratch& scratch) {
   scratch.tape.reset();
 }
 
-void end_office_read(std::uint64_t held, OfficeScratch& scratch) {
-  if (held <= office_scratch_kept_bytes &&
-      office_scratch_bytes(scratch) <= office_scratch_kept_bytes) {
-    return;
-  }
-  empty_office_scratch(scratch);
+void trim_office_scratch(OfficeScratch& scratch) {
+  if (office_scratch_bytes(scratch) > office_scratch_kept_bytes) empty_office_scratch(scratch);
+}
+
+OfficeScratch::~OfficeScratch() {
+  if (budget == nullptr) return;
+  // A worker of a search that ends while others read leaves them its memory.
+  empty_office_scratch(*this);
   give_back_freed_memory();
 }
 

@@ -17,31 +17,30 @@
 namespace chazhao {
 
 // What reading one part holds at most while it is read, by the inflated size that its header
-// gives. Read as a tree: its bytes, the copy the tree is parsed in, its compressed bytes and
-// the tree with its tape (measured at most 6.4 times the part, never beyond
-// xml_tree_cap_bytes); streamed: the parser's buffer. With either, what the reader keeps of
-// it (the shared strings, a sheet's cells, a paragraph), which is about the part's bytes or
-// less. A header that says less than its part holds is bounded by the caps of zip_package.h
-// and of each reader, not here.
+// gives, with what the reader keeps of it (the shared strings, a sheet's cells, a paragraph:
+// about the part's bytes or less). Read as a tree: its bytes, the copy the tree is parsed in,
+// and the tree with its tape, measured at 6.4 times the part for a sheet (less for the other
+// parts) and never beyond xml_tree_cap_bytes; streamed: the parser's buffers. A header that
+// says less than its part holds is bounded by the caps of zip_package.h and of each reader,
+// not here.
 std::uint64_t part_read_bytes(std::uint64_t inflated);
 
 // The size of a part as its header gives it, 0 for none.
 std::uint64_t header_size(const ZipPackage& package, const std::optional<std::string>& part);
 
-// A worker keeps what it read a file with for the next one, its scratch's buffers and the
-// freed memory of its heap, while the file held at most this: enough for documents and
-// workbooks of common sizes, whose pages are then not faulted in anew for every file. After a
-// larger file, all is given back: what a worker keeps between files, outside the budget, stays
-// about this small whatever it read.
+// A scratch keeps its buffers for the next file while they hold at most this together: enough
+// for documents and workbooks of common sizes, whose pages are then not faulted in anew for
+// every file; a larger part's are given back once its file is read. What a worker keeps
+// between files, outside the budget, is this and the freed memory its heap keeps (see
+// platform/allocator.h), which it gives back before it waits for the budget and as it ends.
 inline constexpr std::uint64_t office_scratch_kept_bytes = 4ull << 20;
 
 // The bytes of the buffers a scratch holds.
 std::uint64_t office_scratch_bytes(const OfficeScratch& scratch);
 // Gives back all of them.
 void empty_office_scratch(OfficeScratch& scratch);
-// Once a file that held `held` bytes is read and closed: gives back the scratch's buffers and
-// the heaps' freed memory where the file or the buffers passed office_scratch_kept_bytes.
-void end_office_read(std::uint64_t held, OfficeScratch& scratch);
+// Gives them back where they pass office_scratch_kept_bytes, once a file is read and closed.
+void trim_office_scratch(OfficeScratch& scratch);
 
 // A file open for reading, with the plan of its read and what it holds of the budget.
 template <typename Plan>
@@ -52,12 +51,12 @@ struct OfficeFile {
   std::uint64_t held = 0;    // what its read holds, as planned
 };
 
-// Closes the file once it is read; see end_office_read.
+// Closes the file once it is read, trims the scratch and gives back the file's bytes.
 template <typename Plan>
 void close_office_file(OfficeFile<Plan>& file, OfficeScratch& scratch) {
   file.plan.reset();
   file.package.reset();
-  end_office_read(file.held, scratch);
+  trim_office_scratch(scratch);
   file.lease.give_back();
 }
 

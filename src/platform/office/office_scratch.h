@@ -45,6 +45,12 @@ struct XmlPartTally {
 // owns one and hands it to every read: a worker of a content search for as long as it lives,
 // a one-off read on its stack. One thread at a time.
 struct OfficeScratch {
+  OfficeScratch() = default;
+  OfficeScratch(OfficeScratch&&) = default;
+  OfficeScratch& operator=(OfficeScratch&&) = default;
+  // With a budget, gives back the heaps' freed memory (see office_budget.h).
+  ~OfficeScratch();
+
   ZipBuffers zip;
   XmlPartBytes inflated;   // a part inflated whole
   XmlPartBytes tree_copy;  // the copy of it that a tree is parsed in, in place

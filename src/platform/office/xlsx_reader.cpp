@@ -25,15 +25,16 @@ bool names_a_part_twice(const Workbook& workbook) {
   return false;
 }
 
-// What reading the workbook holds at most: its file's bytes where they are read whole, its
-// shared strings and styles, and its largest sheet (one is read at a time).
+// What reading the workbook holds at most: its file's bytes where they are read whole, and the
+// most of its shared strings being read, or kept (about their part's bytes) while its styles
+// or its largest sheet are read (one part at a time).
 std::uint64_t workbook_read_bytes(const ZipPackage& package, const Workbook& workbook) {
-  std::uint64_t sheet = 0;
+  const std::uint64_t strings = header_size(package, workbook.shared_strings_part);
+  std::uint64_t after = part_read_bytes(header_size(package, workbook.styles_part));
   for (const WorkbookSheet& each : workbook.sheets) {
-    sheet = std::max(sheet, part_read_bytes(header_size(package, each.part)));
+    after = std::max(after, part_read_bytes(header_size(package, each.part)));
   }
-  return package.bytes_size + part_read_bytes(header_size(package, workbook.shared_strings_part)) +
-         part_read_bytes(header_size(package, workbook.styles_part)) + sheet;
+  return package.bytes_size + std::max(part_read_bytes(strings), strings + after);
 }
 
 bool read_xlsx(const std::optional<ZipPackage>& package, const std::optional<Workbook>& workbook,
