@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/office/docx_reader.h"
+#include "platform/office/office_scratch.h"
 #include "platform/office/xlsx_reader.h"
-#include "platform/office/xml_events.h"
 
 namespace chazhao::fuzzing {
 
@@ -84,31 +84,36 @@ struct TextsRead {
 };
 
 // `read` fills the texts and returns whether it succeeded; true here when it did on both paths.
+// Both reads share one scratch, as the reads of a worker do.
 template <typename Read>
 bool read_on_both_paths(Read read) {
-  std::size_t& cap = xml_tree_part_cap_on_this_thread();
-  const std::size_t program_cap = cap;
+  OfficeScratch scratch;
+  const std::size_t program_cap = scratch.tree_part_cap;
   TextsRead streamed;
-  cap = 0;
-  streamed.ok = read(streamed.texts);
-  cap = program_cap;
+  scratch.tree_part_cap = 0;
+  streamed.ok = read(streamed.texts, scratch);
+  scratch.tree_part_cap = program_cap;
   TextsRead tree;
-  tree.ok = read(tree.texts);
+  tree.ok = read(tree.texts, scratch);
   if (!(tree == streamed)) std::abort();
   return tree.ok;
 }
 
 inline bool read_docx_on_both_paths(std::span<const char> bytes) {
-  return read_on_both_paths([&](std::vector<std::string>& texts) {
-    return read_docx_bytes(bytes, [&](std::string_view text) { texts.emplace_back(text); });
+  return read_on_both_paths([&](std::vector<std::string>& texts, OfficeScratch& scratch) {
+    return read_docx_bytes(
+        bytes, [&](std::string_view text) { texts.emplace_back(text); }, scratch);
   });
 }
 
 inline bool read_xlsx_on_both_paths(std::span<const char> bytes) {
-  return read_on_both_paths([&](std::vector<std::string>& texts) {
-    return read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
-      texts.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
-    });
+  return read_on_both_paths([&](std::vector<std::string>& texts, OfficeScratch& scratch) {
+    return read_xlsx_bytes(
+        bytes,
+        [&](const XlsxCell& cell) {
+          texts.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
+        },
+        scratch);
   });
 }
 

@@ -9,4 +9,8 @@ namespace chazhao {
 // peak stays what it was).
 void keep_freed_memory_for_reuse();
 
+// Hands back to the system the freed memory that is kept so, in every thread's heap: for a
+// worker that has read a large file and may now wait, or end, while others read.
+void give_back_freed_memory();
+
 }  // namespace chazhao

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -6,9 +7,10 @@
 #include "index/index_pass.h"
 #include "index/root_tally.h"
 #include "messages/messages.h"
+#include "platform/byte_budget.h"
 #include "platform/office/docx_reader.h"
+#include "platform/office/office_scratch.h"
 #include "platform/office/xlsx_reader.h"
-#include "platform/office/xml_events.h"
 #include "platform/path_shape.h"
 #include "search/content_results.h"
 #include "search/preamble.h"
@@ -74,9 +76,15 @@ struct FileReading {
   ContentResults matches;
 };
 
+// What the workers of a content search hold together while they read, beyond what each keeps
+// between files (office_budget.h) and the results: with the program's own few megabytes, a
+// search stays within 64 MB of its results however many cores read. Large workbooks are then
+// read a few at a time (three of 250,000 cells), files of common sizes all at once.
+constexpr std::uint64_t content_scan_budget_bytes = 52ull << 20;
+
 // Reads the candidates on worker threads through `read_file` (its real path, its matches,
-// stop token; false when unreadable) and takes what they found in candidate order,
-// here on the window thread: the bar's value, the failure line and one event point per
+// stop token, the worker's scratch; false when unreadable) and takes what they found in candidate
+// order, here on the window thread: the bar's value, the failure line and one event point per
 // candidate come at its turn, as if each were read right there. Each file's matches go to
 // `links` as they are, without a copy. False when the window was closed meanwhile: the
 // workers are stopped then (or never started) and nothing more is shown.
@@ -89,16 +97,22 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
   // Candidates lie on the ticked drives only.
   const DriveFolders drives = look_up_drives(ticked);
   const std::size_t workers = read_ahead_workers();
-  ReadAhead<FileReading> ahead(
+  ByteBudget budget(content_scan_budget_bytes);
+  ReadAhead<FileReading, OfficeScratch> ahead(
       list.size(),
-      [&](std::size_t index, std::stop_token stop) {
+      [&](std::size_t index, std::stop_token stop, OfficeScratch& scratch) {
         FileReading reading;
         const auto real = real_path_of(list[index], drives);
-        reading.readable = real && read_file(*real, reading.matches, stop);
+        reading.readable = real && read_file(*real, reading.matches, stop, scratch);
         if (!reading.matches.results.empty()) reading.matches.file = list[index];
         return reading;
       },
-      workers, 4 * workers, [] { release_office_buffers(); });
+      workers, 4 * workers,
+      [&] {
+        OfficeScratch scratch;
+        scratch.budget = &budget;
+        return scratch;
+      });
   int jin = 0;
   for (const std::string& candidate : list) {
     ui.set_progress_value(++jin);
@@ -133,8 +147,9 @@ Outcome content_search(AppState& state, Ui& ui, std::string_view extension,
   std::vector<ContentResults> links;
   const bool open = scan_candidates(
       ui, preamble->p, list,
-      [&](const std::filesystem::path& file, ContentResults& matches, std::stop_token stop) {
-        return read_matches(file, words, matches, std::move(stop));
+      [&](const std::filesystem::path& file, ContentResults& matches, std::stop_token stop,
+          OfficeScratch& scratch) {
+        return read_matches(file, words, matches, std::move(stop), scratch);
       },
       links);
   if (!open) return Outcome::window_lost;
@@ -163,7 +178,7 @@ Outcome program6(AppState& state, Ui& ui) {
   const Outcome scanned = content_search(
       state, ui, ".docx",
       [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
-         std::stop_token stop) {
+         std::stop_token stop, OfficeScratch& scratch) {
         std::string lowered;
         return read_docx_file(
             file,
@@ -171,7 +186,7 @@ Outcome program6(AppState& state, Ui& ui) {
               if (!contains_lowercased(paragraph, words, false, lowered)) return;
               add_content_result(matches, {}, {}, paragraph);
             },
-            std::move(stop));
+            scratch, std::move(stop));
       },
       [&](const ContentResultView& record) {
         ui.append_path_link(record.file);
@@ -189,7 +204,7 @@ Outcome program7(AppState& state, Ui& ui) {
   const Outcome scanned = content_search(
       state, ui, ".xlsx",
       [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
-         std::stop_token stop) {
+         std::stop_token stop, OfficeScratch& scratch) {
         std::string lowered;
         return read_xlsx_file(
             file,
@@ -197,7 +212,7 @@ Outcome program7(AppState& state, Ui& ui) {
               if (!contains_lowercased(cell.text, words, false, lowered)) return;
               add_content_result(matches, cell.sheet, cell.address(), cell.text);
             },
-            std::move(stop));
+            scratch, std::move(stop));
       },
       [&](const ContentResultView& record) {
         ui.append_path_link(record.file);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,30 +17,38 @@
 
 namespace chazhao {
 
+// What a worker of a scan keeps from file to file when its reads keep nothing.
+struct NoWorkerState {};
+
 // Reads the files of a scan ahead on worker threads while the calling thread takes their
 // results one by one in file order. A worker reads file i only once file i - window has been
 // taken, so at most `window` results wait at any time, whatever the number of files. What a
 // read throws is thrown again by take() at that file's turn, on the calling thread. The read
-// function runs on the workers: it must not touch the window.
-template <typename Result>
+// function runs on the workers: it must not touch the window. Each worker makes a `Worker` of
+// its own as it starts (the calling thread too, when it reads), hands it to every read it
+// makes and drops it as it ends: what reads keep from file to file lives there, never shared.
+template <typename Result, typename Worker = NoWorkerState>
 class ReadAhead {
  public:
-  using ReadFn = std::function<Result(std::size_t index, std::stop_token stop)>;
+  using ReadFn = std::function<Result(std::size_t index, std::stop_token stop, Worker& worker)>;
+  using MakeWorkerFn = std::function<Worker()>;
 
-  // With no workers (or none that could be started) take() reads each file itself. Each
-  // worker runs `worker_end` as it ends, to give back what the reads kept on its thread.
-  ReadAhead(std::size_t count, ReadFn read, std::size_t workers, std::size_t window,
-            std::function<void()> worker_end = {})
+  // With no workers (or none that could be started) take() reads each file itself. `read`
+  // takes the index, the stop token and the worker's state, or only the first two.
+  template <typename Read>
+  ReadAhead(
+      std::size_t count, Read read, std::size_t workers, std::size_t window,
+      MakeWorkerFn make_worker = [] { return Worker{}; })
       : count_(count),
-        read_(std::move(read)),
-        worker_end_(std::move(worker_end)),
+        read_(read_fn(std::move(read))),
+        make_worker_(std::move(make_worker)),
         slots_(std::max<std::size_t>(window, 1)) {
     workers = std::min(workers, count);
     threads_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) {
       JoinedThread thread = start_thread([this] {
-        work();
-        if (worker_end_) worker_end_();
+        Worker worker = make_worker_();
+        work(worker);
       });
       // Fewer threads than asked for: those started carry the scan.
       if (!thread.started()) break;
@@ -67,7 +76,8 @@ class ReadAhead {
     const std::size_t index = taken_;
     if (threads_.empty()) {
       ++taken_;
-      return read_(index, stop_.get_token());
+      if (!caller_) caller_.emplace(make_worker_());
+      return read_(index, stop_.get_token(), *caller_);
     }
     Slot& slot = slots_[index % slots_.size()];
     std::unique_lock lock(mutex_);
@@ -87,7 +97,18 @@ class ReadAhead {
     std::exception_ptr failure;
   };
 
-  void work() {
+  template <typename Read>
+  static ReadFn read_fn(Read read) {
+    if constexpr (std::is_invocable_v<Read&, std::size_t, std::stop_token, Worker&>) {
+      return read;
+    } else {
+      return [read = std::move(read)](std::size_t index, std::stop_token stop, Worker&) {
+        return read(index, std::move(stop));
+      };
+    }
+  }
+
+  void work(Worker& worker) {
     const std::stop_token stop = stop_.get_token();
     for (;;) {
       std::size_t index = 0;
@@ -101,7 +122,7 @@ class ReadAhead {
       }
       Slot slot;
       try {
-        slot.result.emplace(read_(index, stop));
+        slot.result.emplace(read_(index, stop, worker));
       } catch (...) {
         slot.failure = std::current_exception();
       }
@@ -115,7 +136,8 @@ class ReadAhead {
 
   const std::size_t count_;
   const ReadFn read_;
-  const std::function<void()> worker_end_;
+  const MakeWorkerFn make_worker_;
+  std::optional<Worker> caller_;  // the calling thread's, when it reads
   std::mutex mutex_;
   std::condition_variable space_;  // a slot was freed, or the scan stops
   std::condition_variable ready_;  // a result was put in its slot

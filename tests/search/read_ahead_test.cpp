@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +41,45 @@ TEST(ReadAhead, ResultsComeInFileOrderWithAnyNumberOfWorkers) {
     for (std::size_t i = 0; i < count; ++i) {
       ASSERT_EQ(ahead.take(), result_of(i)) << c.workers << " workers, window " << c.window;
     }
+  }
+}
+
+// What reads keep from file to file lives in one state per worker, made as it starts and used
+// by its thread alone: a state shared by two workers, or made anew for each file, shows here.
+TEST(ReadAhead, EachWorkerReadsWithAStateOfItsOwn) {
+  struct Worker {
+    std::thread::id thread;  // the one that used it first
+    std::size_t reads = 0;
+  };
+  for (const std::size_t workers : {0u, 1u, 4u}) {
+    constexpr std::size_t count = 300;
+    std::atomic<std::size_t> made{0};
+    std::atomic<std::size_t> shared{0};  // reads with a state another thread used
+    std::mutex lock;
+    std::vector<std::size_t> reads_of_each;  // of every state, as each file was read
+    {
+      ReadAhead<std::size_t, Worker> ahead(
+          count,
+          [&](std::size_t index, std::stop_token, Worker& worker) {
+            if (worker.reads == 0) worker.thread = std::this_thread::get_id();
+            if (worker.thread != std::this_thread::get_id()) ++shared;
+            ++worker.reads;
+            const std::lock_guard hold(lock);
+            reads_of_each.push_back(worker.reads);
+            return index;
+          },
+          workers, 8,
+          [&] {
+            ++made;
+            return Worker{};
+          });
+      for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(ahead.take(), i) << workers;
+    }
+    EXPECT_EQ(shared.load(), 0u) << workers;
+    EXPECT_GE(made.load(), 1u) << workers;
+    EXPECT_LE(made.load(), std::max<std::size_t>(workers, 1)) << workers;
+    // Kept from file to file: some state read more than one file.
+    EXPECT_GT(*std::max_element(reads_of_each.begin(), reads_of_each.end()), 1u) << workers;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/office/office_budget.h"
 #include "platform/office/xml_events.h"
 #include "platform/office/xml_office_namespaces.h"
 #include "platform/office/zip_package.h"
@@ -107,27 +108,42 @@ bool xml_text(DocxRead& read, std::string_view data) {
   return append_text(read, data);
 }
 
-bool read_docx(const std::optional<ZipPackage>& package, const ParagraphFn& on_paragraph) {
-  if (!package) return false;
-  const auto main = main_part_of(*package, "word/document.xml");
-  if (!main) return false;
+std::optional<std::string> main_part(const ZipPackage& package, OfficeScratch& scratch) {
+  return main_part_of(package, "word/document.xml", scratch);
+}
+
+bool read_docx(const std::optional<ZipPackage>& package, const std::optional<std::string>& main,
+               const ParagraphFn& on_paragraph, OfficeScratch& scratch) {
+  if (!package || !main) return false;
   DocxRead read;
   read.on_paragraph = &on_paragraph;
   read.stop = &package->stop;
-  return read_xml_part(*package, *main, xml_events_of(read)) && read.saw_document;
+  return read_xml_part(*package, *main, xml_events_of(read), scratch) && read.saw_document;
 }
 
 }  // namespace
 
 bool read_docx_file(const std::filesystem::path& file, const ParagraphFn& on_paragraph,
-                    std::stop_token stop) {
-  std::optional<ZipPackage> package = open_zip_file(file);
-  if (package) package->stop = std::move(stop);
-  return read_docx(package, on_paragraph);
+                    OfficeScratch& scratch, std::stop_token stop) {
+  OfficeFile<std::string> opened;
+  const bool open = open_office_file(
+      opened, file, stop, scratch,
+      [&](const ZipPackage& package) { return main_part(package, scratch); },
+      [](const ZipPackage& package, const std::string& main) {
+        // The paragraph being read is bounded by the part's text.
+        return package.bytes_size + part_read_bytes(zip_part_size(package, main).value_or(0));
+      });
+  if (!open) return false;
+  const bool read = read_docx(opened.package, opened.plan, on_paragraph, scratch);
+  close_office_file(opened, scratch);
+  return read;
 }
 
-bool read_docx_bytes(std::span<const char> bytes, const ParagraphFn& on_paragraph) {
-  return read_docx(open_zip_bytes(bytes), on_paragraph);
+bool read_docx_bytes(std::span<const char> bytes, const ParagraphFn& on_paragraph,
+                     OfficeScratch& scratch) {
+  const std::optional<ZipPackage> package = open_zip_bytes(bytes);
+  const auto main = package ? main_part(*package, scratch) : std::nullopt;
+  return read_docx(package, main, on_paragraph, scratch);
 }
 
 }  // namespace chazhao

@@ -9,6 +9,8 @@
 
 namespace chazhao {
 
+struct OfficeScratch;
+
 // One cell that holds a value, with the text form used both to match and to show it.
 struct XlsxCell {
   std::string_view sheet;    // the sheet's name
@@ -30,9 +32,10 @@ using CellFn = std::function<void(const XlsxCell& cell)>;
 // False when the workbook cannot be read: not a zip, damaged, encrypted, a part missing or
 // outside the package, a DOCTYPE, a cap passed. Cells of the sheets read before the failure
 // stay handed on.
-// Asked to stop, the read ends soon after as a failed one.
+// Asked to stop, the read ends soon after as a failed one. What the read keeps for the next
+// one is the scratch's (see office_scratch.h).
 bool read_xlsx_file(const std::filesystem::path& file, const CellFn& on_cell,
-                    std::stop_token stop = {});
-bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell);
+                    OfficeScratch& scratch, std::stop_token stop = {});
+bool read_xlsx_bytes(std::span<const char> bytes, const CellFn& on_cell, OfficeScratch& scratch);
 
 }  // namespace chazhao

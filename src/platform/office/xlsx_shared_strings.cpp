@@ -56,9 +56,10 @@ bool xml_text(StringsRead& read, std::string_view data) {
 
 }  // namespace
 
-std::optional<SharedStrings> read_shared_strings(const ZipPackage& package, std::string_view part) {
+std::optional<SharedStrings> read_shared_strings(const ZipPackage& package, std::string_view part,
+                                                 OfficeScratch& scratch) {
   StringsRead read;
-  if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
+  if (!read_xml_part(package, part, xml_events_of(read), scratch)) return std::nullopt;
   return std::move(read.strings);
 }
 

@@ -10,6 +10,8 @@
 
 namespace chazhao {
 
+struct OfficeScratch;
+
 // The workbook's shared string table, all texts in one buffer.
 struct SharedStrings {
   std::string text;
@@ -28,6 +30,7 @@ inline constexpr std::size_t shared_strings_cap_count = 16u << 20;
 
 // Rich text runs are joined; phonetic runs are left out. nullopt when the part cannot be read
 // or passes a cap.
-std::optional<SharedStrings> read_shared_strings(const ZipPackage& package, std::string_view part);
+std::optional<SharedStrings> read_shared_strings(const ZipPackage& package, std::string_view part,
+                                                 OfficeScratch& scratch);
 
 }  // namespace chazhao

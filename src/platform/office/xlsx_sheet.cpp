@@ -256,10 +256,10 @@ bool xml_text(SheetRead& read, std::string_view data) {
 
 std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::string_view part,
                                            const SheetContext& context, std::string_view sheet,
-                                           const CellFn& on_cell) {
+                                           const CellFn& on_cell, OfficeScratch& scratch) {
   SheetRead read;
   read.context = &context;
-  if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
+  if (!read_xml_part(package, part, xml_events_of(read), scratch)) return std::nullopt;
   // Judged once the part has been read whole, against all it inflated to: then the verdict
   // does not depend on how far the part was read when a cell passed the budget, nor on whether
   // it was read as a tree or streamed. Reading it cost no more than its bytes.

@@ -11,6 +11,8 @@
 
 namespace chazhao {
 
+struct OfficeScratch;
+
 // A worksheet holds its cells in memory until it has been read whole, so that they can be
 // handed on row by row even where the file stores them out of order; beyond these it is refused.
 inline constexpr std::size_t sheet_cells_cap = 8u << 20;
@@ -53,6 +55,6 @@ struct SheetCells {
 // handed on (then none was handed on).
 std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::string_view part,
                                            const SheetContext& context, std::string_view sheet,
-                                           const CellFn& on_cell);
+                                           const CellFn& on_cell, OfficeScratch& scratch);
 
 }  // namespace chazhao

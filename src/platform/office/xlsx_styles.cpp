@@ -66,10 +66,10 @@ bool xml_text(StylesRead&, std::string_view) {
 
 }  // namespace
 
-std::optional<std::vector<bool>> read_date_styles(const ZipPackage& package,
-                                                  std::string_view part) {
+std::optional<std::vector<bool>> read_date_styles(const ZipPackage& package, std::string_view part,
+                                                  OfficeScratch& scratch) {
   StylesRead read;
-  if (!read_xml_part(package, part, xml_events_of(read))) return std::nullopt;
+  if (!read_xml_part(package, part, xml_events_of(read), scratch)) return std::nullopt;
   // By id, each id's definitions in their order: the last of them is the one that counts.
   std::vector<CustomFormat>& custom = read.custom_formats;
   std::stable_sort(custom.begin(), custom.end(),

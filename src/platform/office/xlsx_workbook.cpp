@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/office/office_scratch.h"
 #include "platform/office/xml_office_namespaces.h"
 #include "platform/office/xml_stream.h"
 #include "platform/office/zip_relationships.h"
@@ -72,13 +73,13 @@ bool find_related_part(const ZipPackage& package,
 
 }  // namespace
 
-std::optional<Workbook> read_workbook(const ZipPackage& package) {
-  const auto main = main_part_of(package, "xl/workbook.xml");
+std::optional<Workbook> read_workbook(const ZipPackage& package, OfficeScratch& scratch) {
+  const auto main = main_part_of(package, "xl/workbook.xml", scratch);
   if (!main) return std::nullopt;
-  const auto relationships = read_relationships(package, *main);
+  const auto relationships = read_relationships(package, *main, scratch);
   if (!relationships) return std::nullopt;
 
-  XmlParserPtr parser = make_xml_parser();
+  XmlParserPtr parser = make_xml_parser(scratch.salts);
   if (!parser) return std::nullopt;
   WorkbookRead read;
   XML_SetUserData(parser.get(), &read);

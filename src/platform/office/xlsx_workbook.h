@@ -8,6 +8,8 @@
 
 namespace chazhao {
 
+struct OfficeScratch;
+
 struct WorkbookSheet {
   std::string name;
   // The sheet's part; nullopt when its relationship is missing or points outside the package.
@@ -23,6 +25,6 @@ struct Workbook {
 
 // The workbook part found through the package relationships (xl/workbook.xml when there
 // are none), its sheets and its related parts. nullopt when it cannot be read.
-std::optional<Workbook> read_workbook(const ZipPackage& package);
+std::optional<Workbook> read_workbook(const ZipPackage& package, OfficeScratch& scratch);
 
 }  // namespace chazhao

@@ -8,6 +8,8 @@
 
 namespace chazhao {
 
+struct OfficeScratch;
+
 // What a reader of a large part is told, in document order, whichever parser reads the part.
 // Names come with their namespace URI; attributes as expat gives them (name, value, ...,
 // nullptr), where the readers look only at attributes without a namespace. Character data may
@@ -52,27 +54,14 @@ XmlEvents xml_events_of(State& state) {
 // or one that the tree parser would accept more readily than expat (anything unusual: a
 // DOCTYPE, comments, damaged text), is streamed through expat, whose verdict is the one that
 // counts. False when the part cannot be read, is not well-formed XML, or a handler failed.
-// Throws std::bad_alloc when memory ran out.
-bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events);
+// Throws std::bad_alloc when memory ran out. What it keeps from part to part is the scratch's.
+bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
+                   OfficeScratch& scratch);
 
 // A part inflated beyond this is streamed. Measured, a tree costs 6.4 times its text for a
-// sheet, 3.6 for shared strings and 2.4 for a document, and a thread keeps the part and the
+// sheet, 3.6 for shared strings and 2.4 for a document, and a reader keeps the part and the
 // copy the tree is parsed in beside its compressed bytes; a tree that could cost more than
 // its cap is not parsed (see xml_tree.h).
 inline constexpr std::size_t xml_tree_part_cap_bytes = 4u << 20;
-
-// Gives back the buffers that reads keep on the calling thread from part to part. Every thread
-// that reads office files, but the window's, calls it before it ends.
-void release_office_buffers();
-
-// How the parts read on this thread went; tests look at it to be sure a path was taken.
-struct XmlPartCounts {
-  std::size_t from_tree = 0;
-  std::size_t streamed = 0;
-};
-XmlPartCounts& xml_part_counts();
-
-// Tests set this to 0 on their thread to have every part streamed.
-std::size_t& xml_tree_part_cap_on_this_thread();
 
 }  // namespace chazhao

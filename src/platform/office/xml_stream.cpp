@@ -1,7 +1,5 @@
 #include "platform/office/xml_stream.h"
 
-#include <random>
-
 #include "platform/office/xml_office_namespaces.h"
 
 namespace chazhao {
@@ -10,15 +8,11 @@ namespace {
 void refuse_doctype(void* user_data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
   XML_StopParser(static_cast<XML_Parser>(user_data), XML_FALSE);
 }
-// A fresh random salt for each parser's hash tables, so that names chosen to collide cannot
-// make a part's parse quadratic. Without one, expat asks the system for random bytes for
-// every parser, a workbook's five or six parsers included; a generator seeded once per thread
-// gives them without a system call.
-unsigned long hash_salt() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
+
+unsigned long hash_salt(XmlSalts& salts) {
   unsigned long salt = 0;
   // Zero tells expat to find a salt of its own.
-  while (salt == 0) salt = static_cast<unsigned long>(generator());
+  while (salt == 0) salt = static_cast<unsigned long>(salts());
   return salt;
 }
 
@@ -40,10 +34,10 @@ const char* xml_attribute(const char** attributes, std::string_view uri, std::st
   return nullptr;
 }
 
-XmlParserPtr make_xml_parser() {
+XmlParserPtr make_xml_parser(XmlSalts& salts) {
   XmlParserPtr parser{XML_ParserCreateNS(nullptr, xml_namespace_separator), XML_ParserFree};
   if (parser) {
-    XML_SetHashSalt(parser.get(), hash_salt());
+    XML_SetHashSalt(parser.get(), hash_salt(salts));
     XML_UseParserAsHandlerArg(parser.get());
     XML_SetStartDoctypeDeclHandler(parser.get(), refuse_doctype);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);

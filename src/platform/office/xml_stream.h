@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <random>
 #include <string_view>
 
 #include "platform/office/zip_package.h"
@@ -30,10 +31,16 @@ const char* xml_attribute(const char** attributes, std::string_view uri, std::st
 
 using XmlParserPtr = std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)>;
 
+// Where each parser's hash salt comes from: a fresh random salt for each parser's hash tables,
+// so that names chosen to collide cannot make a part's parse quadratic. Without one, expat
+// asks the system for random bytes for every parser, a workbook's five or six parsers
+// included; a generator seeded once for its reader gives them without a system call.
+using XmlSalts = std::mt19937_64;
+
 // A namespace-aware parser that stops at any DOCTYPE: office parts never carry one, and
 // refusing it shuts out entity expansion altogether. Every handler receives the parser itself
 // as its first argument; the reader's own state is XML_GetUserData(parser).
-XmlParserPtr make_xml_parser();
+XmlParserPtr make_xml_parser(XmlSalts& salts);
 
 // Handlers call this to end the parse early with a failure (a cap reached, a damaged value).
 void stop_xml_parser(XML_Parser parser);

@@ -134,7 +134,7 @@ struct TapeEvent {
 };
 static_assert(std::is_trivially_default_constructible_v<TapeEvent>);
 
-// Room for as many as a part's markup allows, taken once for its thread and kept, and filled
+// Room for as many as a part's markup allows, taken once for its reader and kept, and filled
 // part by part: a tenth of a sheet's time went into growing vectors.
 template <typename T>
 struct Noted {
@@ -161,23 +161,23 @@ struct Noted {
   std::size_t size() const { return static_cast<std::size_t>(end - items.get()); }
 };
 
-struct Tape {
+}  // namespace
+
+struct XmlTape {
   Noted<TapeEvent> events;
   Noted<const char*> attributes;  // each start's as expat gives them, nullptr last
   bool full = false;              // not all could be noted: the part goes to expat
 };
+
+namespace {
 
 // What one node and one attribute cost at most: in the tree, with room for its pages, and on
 // the tape (an element's start and end, two pointers for an attribute).
 constexpr std::size_t node_bytes = 72 + 2 * sizeof(TapeEvent);
 constexpr std::size_t attribute_bytes = 48 + 2 * sizeof(const char*);
 
-// Kept on its thread from part to part: a plain pointer, given back by
-// release_xml_tree_buffers (see release_office_buffers).
-thread_local Tape* tape_of_thread = nullptr;
-
 struct Walk {
-  Tape* tape = nullptr;
+  XmlTape* tape = nullptr;
   std::uint32_t ends = 0;  // not noted yet
   std::vector<Binding> bindings;
   // The last prefix looked up, for as long as no declaration comes or goes: nearly every
@@ -379,7 +379,7 @@ bool walk_tree(Walk& walk, pugi::xml_node root) {
   return true;
 }
 
-bool tell(Tape& tape, const XmlEvents& events) {
+bool tell(XmlTape& tape, const XmlEvents& events) {
   const char** attributes = tape.attributes.items.get();
   for (const TapeEvent* at = tape.events.items.get(); at != tape.events.end; ++at) {
     const TapeEvent& event = *at;
@@ -449,7 +449,8 @@ std::size_t most_tree_bytes(const MarkupCounts& counts) {
 
 }  // namespace
 
-XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events) {
+XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events,
+                          XmlTapePtr& tape_ptr) {
   const MarkupCounts counts = count_markup(bytes, size);
   if (most_tree_bytes(counts) > xml_tree_cap_bytes) return XmlTreeRead::not_plain;
   pugi::xml_document document;
@@ -468,8 +469,8 @@ XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events
   if (!root || root.type() != pugi::node_element || root.next_sibling()) {
     return XmlTreeRead::not_plain;
   }
-  if (tape_of_thread == nullptr) tape_of_thread = new Tape;
-  Tape& tape = *tape_of_thread;
+  if (!tape_ptr) tape_ptr.reset(new XmlTape);
+  XmlTape& tape = *tape_ptr;
   // Each element has a '<' of its own, and each text the '<' that ends it; each attribute an
   // '='.
   tape.events.make_room(3 * counts.tags + 1);
@@ -491,9 +492,12 @@ XmlTreeRead read_xml_tree(char* bytes, std::size_t size, const XmlEvents& events
   }
 }
 
-void release_xml_tree_buffers() {
-  delete tape_of_thread;
-  tape_of_thread = nullptr;
+void XmlTapeFree::operator()(XmlTape* tape) const {
+  delete tape;
+}
+
+std::size_t xml_tape_bytes(const XmlTape& tape) {
+  return tape.events.capacity * sizeof(TapeEvent) + tape.attributes.capacity * sizeof(const char*);
 }
 
 }  // namespace chazhao

@@ -62,39 +62,15 @@ std::optional<ZipPackage> read_whole_zip(int fd, std::size_t size) {
   zip_source_t* source = zip_source_buffer_create(bytes.get(), got, 0, &error);
   zip_error_fini(&error);
   std::optional<ZipPackage> package = package_from_source(source);
-  if (package) package->bytes = std::move(bytes);
+  if (package) {
+    package->bytes = std::move(bytes);
+    package->bytes_size = got;
+  }
   return package;
 }
 #endif
 
-struct FreeDecompressor {
-  void operator()(libdeflate_decompressor* decompressor) const {
-    libdeflate_free_decompressor(decompressor);
-  }
-};
-
-// One decompressor and one buffer of compressed bytes per thread, kept from part to part.
-// Plain pointers, given back by release_zip_buffers: the Windows build's C++ library runs the
-// destructors of thread_local objects after it has freed their storage.
-struct ZipBuffers {
-  std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor{
-      libdeflate_alloc_decompressor()};
-  std::unique_ptr<char[]> compressed;
-  std::size_t capacity = 0;
-};
-thread_local ZipBuffers* buffers_of_thread = nullptr;
-
-ZipBuffers& zip_buffers() {
-  if (buffers_of_thread == nullptr) buffers_of_thread = new ZipBuffers;
-  return *buffers_of_thread;
-}
-
-libdeflate_decompressor* thread_decompressor() {
-  return zip_buffers().decompressor.get();
-}
-
-char* compressed_buffer(std::size_t size) {
-  ZipBuffers& buffers = zip_buffers();
+char* compressed_buffer(ZipBuffers& buffers, std::size_t size) {
   if (size > buffers.capacity) {
     buffers.compressed.reset(new char[size]);
     buffers.capacity = size;
@@ -169,13 +145,13 @@ std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::strin
   return stat.size;
 }
 
-void release_zip_buffers() {
-  delete buffers_of_thread;
-  buffers_of_thread = nullptr;
+void ZipBuffers::FreeDecompressor::operator()(libdeflate_decompressor* decompressor) const {
+  libdeflate_free_decompressor(decompressor);
 }
 
 std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std::string_view name,
-                                                  char* out, std::size_t capacity) {
+                                                  char* out, std::size_t capacity,
+                                                  ZipBuffers& buffers) {
   if (package.stop.stop_requested()) return std::nullopt;
   const std::string owned(name);
   zip_t* archive = package.archive.get();
@@ -193,14 +169,15 @@ std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std
       package.inflated_bytes + stat.size > zip_package_cap_bytes) {
     return std::nullopt;
   }
-  libdeflate_decompressor* decompressor = thread_decompressor();
+  if (!buffers.decompressor) buffers.decompressor.reset(libdeflate_alloc_decompressor());
+  libdeflate_decompressor* decompressor = buffers.decompressor.get();
   if (decompressor == nullptr) return std::nullopt;
 
   // The compressed bytes as they stand in the archive, all of them and no more.
   PartFile part{zip_fopen_index(archive, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED)};
   if (part.file == nullptr) return std::nullopt;
   const auto compressed_size = static_cast<std::size_t>(stat.comp_size);
-  char* compressed = compressed_buffer(compressed_size + 1);
+  char* compressed = compressed_buffer(buffers, compressed_size + 1);
   const zip_int64_t got = zip_fread(part.file, compressed, compressed_size + 1);
   if (got < 0 || static_cast<std::uint64_t>(got) != stat.comp_size) return std::nullopt;
 

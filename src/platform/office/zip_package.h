@@ -41,6 +41,7 @@
 #include <string_view>
 
 struct zip;
+struct libdeflate_decompressor;
 
 namespace chazhao {
 
@@ -49,6 +50,7 @@ namespace chazhao {
 struct ZipPackage {
   // A small file read whole: the archive reads from these bytes, so they outlive it.
   std::unique_ptr<char[]> bytes;
+  std::size_t bytes_size = 0;
   std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
   // What all parts read so far have inflated to: the work on one file is bounded, however
   // often its parts are read. Counting is not a change of the package, hence mutable.
@@ -93,15 +95,24 @@ using ZipBufferFn = std::function<char*(std::size_t wanted)>;
 // Returns false to stop reading.
 using ZipChunkFn = std::function<bool(std::size_t length, bool last)>;
 
+// What whole reads keep from part to part, owned by the reader's caller (see OfficeScratch):
+// one decompressor, made when first needed, and the buffer of compressed bytes.
+struct ZipBuffers {
+  struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const;
+  };
+  std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
+  std::unique_ptr<char[]> compressed;
+  std::size_t capacity = 0;
+};
+
 // Inflates a deflated part in one call into `out`, which holds its inflated size as the
 // header gives it (at most `capacity`). Only a part read exactly as its headers describe it
 // (that size, all of its compressed bytes, their CRC) is taken, and counted against the
 // package's limits: nullopt otherwise, and nothing counted, for a stream to decide.
 std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std::string_view name,
-                                                  char* out, std::size_t capacity);
-
-// Gives back the decompressor and buffer that whole reads keep on the calling thread.
-void release_zip_buffers();
+                                                  char* out, std::size_t capacity,
+                                                  ZipBuffers& buffers);
 
 // Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
 // inflate error), beyond the limits above (the package's own included), or when the consumer

@@ -116,14 +116,15 @@ std::optional<std::string> resolve_part_target(std::string_view source_part,
 }
 
 std::optional<std::vector<PartRelationship>> read_relationships(const ZipPackage& package,
-                                                                std::string_view source_part) {
+                                                                std::string_view source_part,
+                                                                OfficeScratch& scratch) {
   const std::string rels = relationships_part_of(source_part);
   if (!zip_has_part(package, rels)) return std::vector<PartRelationship>{};
   RelationshipsRead read;
   read.source_part = source_part;
   const auto slash = source_part.rfind('/');
   read.folder_bytes = slash == std::string_view::npos ? 0 : slash + 1;
-  if (!read_xml_part(package, rels, xml_events_of(read))) return std::nullopt;
+  if (!read_xml_part(package, rels, xml_events_of(read), scratch)) return std::nullopt;
   return std::move(read.relationships);
 }
 
@@ -139,8 +140,9 @@ const PartRelationship* find_relationship(const std::vector<PartRelationship>& r
   return nullptr;
 }
 
-std::optional<std::string> main_part_of(const ZipPackage& package, std::string_view fallback) {
-  const auto relationships = read_relationships(package, "");
+std::optional<std::string> main_part_of(const ZipPackage& package, std::string_view fallback,
+                                        OfficeScratch& scratch) {
+  const auto relationships = read_relationships(package, "", scratch);
   if (!relationships) return std::nullopt;
   const PartRelationship* main = find_relationship(*relationships, "officeDocument");
   if (main == nullptr) {

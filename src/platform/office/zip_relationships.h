@@ -9,6 +9,8 @@
 
 namespace chazhao {
 
+struct OfficeScratch;
+
 // One relationship of a package part, its target already resolved to a part name inside the
 // package ("xl/worksheets/sheet1.xml"), or nullopt when the target leaves the package: an
 // external target mode, a URI with a scheme, or ".." climbing above the package root.
@@ -29,7 +31,8 @@ std::optional<std::string> resolve_part_target(std::string_view source_part,
 // The relationships of `source_part`; an empty list when the package has none for it, nullopt
 // when they exist but cannot be read.
 std::optional<std::vector<PartRelationship>> read_relationships(const ZipPackage& package,
-                                                                std::string_view source_part);
+                                                                std::string_view source_part,
+                                                                OfficeScratch& scratch);
 
 // The first relationship whose type ends in "/" + kind (transitional and strict types share
 // their last segment), or nullptr.
@@ -39,6 +42,7 @@ const PartRelationship* find_relationship(const std::vector<PartRelationship>& r
 // The main part named by the package's officeDocument relationship. When the package has no
 // relationships at all, `fallback` if that part exists; nullopt when the relationship points
 // outside the package or the part is missing.
-std::optional<std::string> main_part_of(const ZipPackage& package, std::string_view fallback);
+std::optional<std::string> main_part_of(const ZipPackage& package, std::string_view fallback,
+                                        OfficeScratch& scratch);
 
 }  // namespace chazhao

@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/office/xml_events.h"
+#include "platform/office/office_scratch.h"
 
 // Reader tests run twice: once as the program reads, small parts as trees, and once with
-// every part streamed through expat. Both must tell the same.
+// every part streamed through expat. Both must tell the same. Each test reads with the
+// fixture's scratch, set for the path under test, which tallies the parts read each way.
 namespace chazhao::testing {
 
 enum class XmlPath { tree, stream };
@@ -24,10 +25,9 @@ inline void PrintTo(XmlPath path, std::ostream* out) {
 class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
  protected:
   void SetUp() override {
-    saved_cap_ = xml_tree_part_cap_on_this_thread();
-    xml_tree_part_cap_on_this_thread() = GetParam() == XmlPath::tree ? xml_tree_part_cap_bytes : 0;
+    scratch_.tree_part_cap = GetParam() == XmlPath::tree ? xml_tree_part_cap_bytes : 0;
+    scratch_.tally = &tally_;
   }
-  void TearDown() override { xml_tree_part_cap_on_this_thread() = saved_cap_; }
 
   // A file of the temporary folder for this path's run alone: ctest runs the two at once.
   std::filesystem::path scratch_file(std::string_view stem, std::string_view extension) const {
@@ -36,14 +36,15 @@ class BothXmlPaths : public ::testing::TestWithParam<XmlPath> {
            (std::string(stem) + path + std::string(extension));
   }
 
-  // Parts read on this thread so far along the path under test.
-  static std::size_t parts_read_by(XmlPath path) {
-    const XmlPartCounts& counts = xml_part_counts();
-    return path == XmlPath::tree ? counts.from_tree : counts.streamed;
+  // Parts read with the fixture's scratch so far along the path under test.
+  std::size_t parts_read_by(XmlPath path) const {
+    return path == XmlPath::tree ? tally_.from_tree : tally_.streamed;
   }
 
+  OfficeScratch scratch_;
+
  private:
-  std::size_t saved_cap_ = 0;
+  XmlPartTally tally_;
 };
 
 inline std::string xml_path_name(const ::testing::TestParamInfo<XmlPath>& info) {

@@ -20,12 +20,6 @@ struct DocxRun {
   std::vector<std::string> paragraphs;
 };
 
-DocxRun read_bytes(const std::string& bytes) {
-  DocxRun run;
-  run.ok = read_docx_bytes(bytes, [&](std::string_view p) { run.paragraphs.emplace_back(p); });
-  return run;
-}
-
 std::string p(std::string_view runs) {
   return "<w:p>" + std::string(runs) + "</w:p>";
 }
@@ -33,7 +27,15 @@ std::string r(std::string_view text) {
   return "<w:r><w:t>" + std::string(text) + "</w:t></w:r>";
 }
 
-class DocxReader : public BothXmlPaths {};
+class DocxReader : public BothXmlPaths {
+ protected:
+  DocxRun read_bytes(const std::string& bytes) {
+    DocxRun run;
+    run.ok = read_docx_bytes(
+        bytes, [&](std::string_view p) { run.paragraphs.emplace_back(p); }, scratch_);
+    return run;
+  }
+};
 CHAZHAO_BOTH_XML_PATHS(DocxReader);
 
 struct ParagraphCase {
@@ -200,14 +202,17 @@ TEST_P(DocxReader, ReadsFromAPath) {
     out << docx_of(p(r("on disk")));
   }
   std::vector<std::string> paragraphs;
-  EXPECT_TRUE(read_docx_file(file, [&](std::string_view t) { paragraphs.emplace_back(t); }));
+  EXPECT_TRUE(read_docx_file(
+      file, [&](std::string_view t) { paragraphs.emplace_back(t); }, scratch_));
   EXPECT_EQ(paragraphs, std::vector<std::string>{"on disk"});
   std::filesystem::remove(file);
-  EXPECT_FALSE(read_docx_file(file, [](std::string_view) {}));
+  EXPECT_FALSE(read_docx_file(
+      file, [](std::string_view) {}, scratch_));
 #ifndef _WIN32
   // A pipe bearing the name is no document, and opening it must not wait for a writer.
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-  EXPECT_FALSE(read_docx_file(file, [](std::string_view) {}));
+  EXPECT_FALSE(read_docx_file(
+      file, [](std::string_view) {}, scratch_));
   std::filesystem::remove(file);
 #endif
 }
@@ -226,20 +231,20 @@ TEST_P(DocxReader, AReadAskedToStopEndsAsAFailedOne) {
   before.request_stop();
   int handed = 0;
   EXPECT_FALSE(read_docx_file(
-      file, [&](std::string_view) { ++handed; }, before.get_token()));
+      file, [&](std::string_view) { ++handed; }, scratch_, before.get_token()));
   EXPECT_EQ(handed, 0);
 
   std::stop_source during;
   EXPECT_FALSE(read_docx_file(
       file, [&](std::string_view) { ++handed == 1 ? void(during.request_stop()) : void(); },
-      during.get_token()));
+      scratch_, during.get_token()));
   EXPECT_GE(handed, 1);
   EXPECT_LT(handed, 20000);
 
   std::stop_source never;
   handed = 0;
   EXPECT_TRUE(read_docx_file(
-      file, [&](std::string_view) { ++handed; }, never.get_token()));
+      file, [&](std::string_view) { ++handed; }, scratch_, never.get_token()));
   EXPECT_EQ(handed, 20000);
   std::filesystem::remove(file);
 }
@@ -251,7 +256,7 @@ TEST_P(DocxReader, RunningOutOfMemoryInAParagraphHandlerReachesTheCaller) {
     if (++calls == 2) throw std::bad_alloc();
   };
   const std::string bytes = docx_of(p(r("one")) + p(r("two")) + p(r("three")));
-  EXPECT_THROW(read_docx_bytes(bytes, fail_second), std::bad_alloc);
+  EXPECT_THROW(read_docx_bytes(bytes, fail_second, scratch_), std::bad_alloc);
   EXPECT_EQ(calls, 2);
 }
 

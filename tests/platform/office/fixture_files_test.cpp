@@ -18,8 +18,9 @@ CHAZHAO_BOTH_XML_PATHS(FixtureFiles);
 
 TEST_P(FixtureFiles, SavedDocumentReadsItsBodyParagraphs) {
   std::vector<std::string> paragraphs;
-  ASSERT_TRUE(read_docx_file(fixtures / "report.docx",
-                             [&](std::string_view text) { paragraphs.emplace_back(text); }));
+  ASSERT_TRUE(read_docx_file(
+      fixtures / "report.docx", [&](std::string_view text) { paragraphs.emplace_back(text); },
+      scratch_));
   EXPECT_EQ(paragraphs,
             (std::vector<std::string>{"年度报告 Annual report", "第一季度\t收入增长",
                                       "first line\nsecond line", "", "最后一段：收入与支出"}));
@@ -27,9 +28,12 @@ TEST_P(FixtureFiles, SavedDocumentReadsItsBodyParagraphs) {
 
 TEST_P(FixtureFiles, SavedWorkbookReadsEveryValueInOrder) {
   std::vector<std::string> cells;
-  ASSERT_TRUE(read_xlsx_file(fixtures / "book.xlsx", [&](const XlsxCell& cell) {
-    cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
-  }));
+  ASSERT_TRUE(read_xlsx_file(
+      fixtures / "book.xlsx",
+      [&](const XlsxCell& cell) {
+        cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
+      },
+      scratch_));
   EXPECT_EQ(cells, (std::vector<std::string>{
                        "销售A1 产品", "销售B1 数量", "销售C1 日期", "销售A2 苹果", "销售B2 3120",
                        "销售C2 2023-03-15 00:00:00", "销售A3 香蕉", "销售B3 0.1", "销售A4 合计",
@@ -51,9 +55,9 @@ TEST_P(FixtureFiles, DocumentsSavedByEitherFilterReadTheSame) {
                                              "最后 last paragraph"};
   for (const char* file : {"features-word2007.docx", "features-ooxml.docx"}) {
     std::vector<std::string> paragraphs;
-    EXPECT_TRUE(read_docx_file(fixtures / file, [&](std::string_view text) {
-      paragraphs.emplace_back(text);
-    })) << file;
+    EXPECT_TRUE(read_docx_file(
+        fixtures / file, [&](std::string_view text) { paragraphs.emplace_back(text); }, scratch_))
+        << file;
     EXPECT_EQ(paragraphs, expected) << file;
   }
 }
@@ -78,9 +82,13 @@ TEST_P(FixtureFiles, WorkbooksSavedByEitherFilterReadTheSame) {
                                              "NotesB1 1"};
   for (const char* file : {"features-excel2007.xlsx", "features-ooxml.xlsx"}) {
     std::vector<std::string> cells;
-    EXPECT_TRUE(read_xlsx_file(fixtures / file, [&](const XlsxCell& cell) {
-      cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
-    })) << file;
+    EXPECT_TRUE(read_xlsx_file(
+        fixtures / file,
+        [&](const XlsxCell& cell) {
+          cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
+        },
+        scratch_))
+        << file;
     EXPECT_EQ(cells, expected) << file;
   }
 }

@@ -18,22 +18,27 @@
 namespace chazhao::testing {
 namespace {
 
-class XlsxReader : public BothXmlPaths {};
-CHAZHAO_BOTH_XML_PATHS(XlsxReader);
-
 // sheet name + address + " " + text, one per cell handed on.
 struct XlsxRun {
   bool ok = false;
   std::vector<std::string> cells;
 };
 
-XlsxRun read_bytes(const std::string& bytes) {
-  XlsxRun run;
-  run.ok = read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
-    run.cells.push_back(std::string(cell.sheet) + cell.address() + " " + std::string(cell.text));
-  });
-  return run;
-}
+class XlsxReader : public BothXmlPaths {
+ protected:
+  XlsxRun read_bytes(const std::string& bytes) {
+    XlsxRun run;
+    run.ok = read_xlsx_bytes(
+        bytes,
+        [&](const XlsxCell& cell) {
+          run.cells.push_back(std::string(cell.sheet) + cell.address() + " " +
+                              std::string(cell.text));
+        },
+        scratch_);
+    return run;
+  }
+};
+CHAZHAO_BOTH_XML_PATHS(XlsxReader);
 
 const std::string shared_strings =
     "<si><t>plain</t></si>"
@@ -302,7 +307,7 @@ TEST_P(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
   before.request_stop();
   int handed = 0;
   EXPECT_FALSE(read_xlsx_file(
-      file, [&](const XlsxCell&) { ++handed; }, before.get_token()));
+      file, [&](const XlsxCell&) { ++handed; }, scratch_, before.get_token()));
   EXPECT_EQ(handed, 0);
   // Asked to stop in the first sheet, the second is not read.
   std::stop_source during;
@@ -312,7 +317,7 @@ TEST_P(XlsxReader, AReadAskedToStopEndsAsAFailedOne) {
         ++handed;
         during.request_stop();
       },
-      during.get_token()));
+      scratch_, during.get_token()));
   EXPECT_EQ(handed, 1);
   std::filesystem::remove(file);
 }
@@ -331,8 +336,9 @@ TEST_P(XlsxReader, ASheetIsRefusedBeyondTheCellsLeftToItsWorkbook) {
     SheetContext context{&no_strings, &no_styles, false};
     context.cells_cap = cap;
     int cells = 0;
-    const auto read = read_sheet_cells(*package, "xl/worksheets/sheet1.xml", context, "S",
-                                       [&](const XlsxCell&) { ++cells; });
+    const auto read = read_sheet_cells(
+        *package, "xl/worksheets/sheet1.xml", context, "S", [&](const XlsxCell&) { ++cells; },
+        scratch_);
     EXPECT_EQ(read ? std::optional<std::size_t>(read->cells) : std::nullopt,
               cap == 3 ? std::optional<std::size_t>(3) : std::nullopt)
         << cap;
@@ -402,10 +408,13 @@ TEST_P(XlsxReader, WhatCellsHandOnIsBoundedByTheBytesOfTheWorkbook) {
     for (const auto& [name, text] : parts) inflated += text.size();
     std::size_t cells = 0;
     std::uint64_t bytes = 0;
-    const bool ok = read_xlsx_bytes(zip_of(parts), [&](const XlsxCell& cell) {
-      ++cells;
-      bytes += cell.sheet.size() + cell.text.size();
-    });
+    const bool ok = read_xlsx_bytes(
+        zip_of(parts),
+        [&](const XlsxCell& cell) {
+          ++cells;
+          bytes += cell.sheet.size() + cell.text.size();
+        },
+        scratch_);
     EXPECT_EQ(ok, c.ok) << c.what;
     EXPECT_EQ(cells, c.cells) << c.what;
     EXPECT_LE(bytes, handed_on_allowance_bytes + handed_on_per_inflated_byte * inflated) << c.what;
@@ -435,14 +444,14 @@ TEST_P(XlsxReader, ARelationshipIsNamedByOneSheetAtMost) {
   const std::string good = zip_of(parts);
   const auto package = open_zip_bytes(good);
   ASSERT_TRUE(package);
-  const auto read = read_workbook(*package);
+  const auto read = read_workbook(*package, scratch_);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->sheets.size(), 2u);
   for (const auto& [what, shared] : cases) {
     const std::string bytes = zip_of(shared);
     const auto sharing = open_zip_bytes(bytes);
     ASSERT_TRUE(sharing) << what;
-    EXPECT_FALSE(read_workbook(*sharing)) << what;
+    EXPECT_FALSE(read_workbook(*sharing, scratch_)) << what;
   }
 }
 

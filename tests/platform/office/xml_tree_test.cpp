@@ -41,7 +41,8 @@ bool xml_text(Throwing& read, std::string_view) {
 
 XmlTreeRead read(const std::string& part, Throwing& state) {
   std::string bytes = part;  // parsed in place, and followed by its NUL
-  return read_xml_tree(bytes.data(), bytes.size(), xml_events_of(state));
+  XmlTapePtr tape;
+  return read_xml_tree(bytes.data(), bytes.size(), xml_events_of(state), tape);
 }
 
 TEST(XmlTree, WhatAHandlerThrowsInsideTheTraversalComesOutAsFromTheStream) {

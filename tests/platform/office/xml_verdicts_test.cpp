@@ -9,8 +9,8 @@
 
 #include "office_files.h"
 #include "platform/office/docx_reader.h"
+#include "platform/office/office_scratch.h"
 #include "platform/office/xlsx_reader.h"
-#include "platform/office/xml_events.h"
 
 namespace chazhao::testing {
 namespace {
@@ -18,37 +18,42 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::vector<std::string> texts;
-  bool from_tree = false;
+  bool from_tree = false;    // some part was read as a tree
+  std::size_t streamed = 0;  // parts streamed
   bool operator==(const Outcome& other) const { return ok == other.ok && texts == other.texts; }
 };
 
-// Reads with the given tree cap on this thread: the program's, or 0 to stream every part.
+// Reads with the given tree cap: the program's, or 0 to stream every part.
 template <typename Read>
 Outcome read_with_cap(std::size_t cap, Read read) {
-  std::size_t& thread_cap = xml_tree_part_cap_on_this_thread();
-  const std::size_t saved = thread_cap;
-  thread_cap = cap;
-  const std::size_t before = xml_part_counts().from_tree;
+  XmlPartTally tally;
+  OfficeScratch scratch;
+  scratch.tree_part_cap = cap;
+  scratch.tally = &tally;
   Outcome outcome;
-  outcome.ok = read(outcome.texts);
-  outcome.from_tree = xml_part_counts().from_tree > before;
-  thread_cap = saved;
+  outcome.ok = read(outcome.texts, scratch);
+  outcome.from_tree = tally.from_tree > 0;
+  outcome.streamed = tally.streamed;
   return outcome;
 }
 
 Outcome read_document(const std::string& xml, std::size_t cap) {
   const std::string bytes = zip_of(with_part(docx_parts(""), "word/document.xml", xml));
-  return read_with_cap(cap, [&](std::vector<std::string>& texts) {
-    return read_docx_bytes(bytes, [&](std::string_view text) { texts.emplace_back(text); });
+  return read_with_cap(cap, [&](std::vector<std::string>& texts, OfficeScratch& scratch) {
+    return read_docx_bytes(
+        bytes, [&](std::string_view text) { texts.emplace_back(text); }, scratch);
   });
 }
 
 Outcome read_workbook(const Parts& parts, std::size_t cap) {
   const std::string bytes = zip_of(parts);
-  return read_with_cap(cap, [&](std::vector<std::string>& texts) {
-    return read_xlsx_bytes(bytes, [&](const XlsxCell& cell) {
-      texts.push_back(cell.address() + " " + std::string(cell.text));
-    });
+  return read_with_cap(cap, [&](std::vector<std::string>& texts, OfficeScratch& scratch) {
+    return read_xlsx_bytes(
+        bytes,
+        [&](const XlsxCell& cell) {
+          texts.push_back(cell.address() + " " + std::string(cell.text));
+        },
+        scratch);
   });
 }
 
@@ -273,11 +278,10 @@ TEST(XmlVerdicts, APartWhoseTreeCouldPassItsCapIsStreamedAlike) {
   for (const int elements : {20000, 80000}) {
     const std::string xml =
         in_paragraph(repeated("<x/>", elements) + "<w:r><w:t>dense</w:t></w:r>");
-    const std::size_t streamed = xml_part_counts().streamed;
     const Outcome tree = read_document(xml, xml_tree_part_cap_bytes);
     // The package's relationships are read as a tree either way; the document only when
     // sparse enough.
-    EXPECT_EQ(xml_part_counts().streamed - streamed, elements == 20000 ? 0u : 1u) << elements;
+    EXPECT_EQ(tree.streamed, elements == 20000 ? 0u : 1u) << elements;
     EXPECT_EQ(tree, read_document(xml, 0)) << elements;
     EXPECT_EQ(tree.texts, std::vector<std::string>{"dense"}) << elements;
   }

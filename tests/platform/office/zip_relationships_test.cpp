@@ -74,7 +74,7 @@ TEST_P(Relationships, RelativeTargetsKeepTheFolderBoundedlyOften) {
     const std::string bytes = testing::zip_of({{folder + "_rels/book.xml.rels", rels}});
     const auto package = open_zip_bytes(bytes);
     ASSERT_TRUE(package) << c.what;
-    const auto read = read_relationships(*package, folder + "book.xml");
+    const auto read = read_relationships(*package, folder + "book.xml", scratch_);
     EXPECT_EQ(read ? std::optional<std::size_t>(read->size()) : std::nullopt, c.read) << c.what;
     if (read && !read->empty()) {
       EXPECT_EQ(read->front().target, c.relative != 0 ? folder + "s" : "s") << c.what;

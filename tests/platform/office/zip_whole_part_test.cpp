@@ -7,7 +7,7 @@
 
 #include "office_files.h"
 #include "platform/office/docx_reader.h"
-#include "platform/office/xml_events.h"
+#include "platform/office/office_scratch.h"
 
 // A part that can be read whole is inflated in one call, and any part that is not exactly as
 // its headers describe it is left to the stream: whatever the headers say, both ways end alike.
@@ -20,13 +20,15 @@ struct Reading {
   bool operator==(const Reading&) const = default;
 };
 
-Reading read_docx(const std::string& bytes, bool whole) {
-  const std::size_t saved = xml_tree_part_cap_on_this_thread();
-  xml_tree_part_cap_on_this_thread() = whole ? xml_tree_part_cap_bytes : 0;
+// Read with every part that can be read whole so read, or with every part streamed; the parts
+// read as trees are counted into `tally`.
+Reading read_docx(const std::string& bytes, bool whole, XmlPartTally* tally = nullptr) {
+  OfficeScratch scratch;
+  scratch.tree_part_cap = whole ? xml_tree_part_cap_bytes : 0;
+  scratch.tally = tally;
   Reading reading;
-  reading.ok =
-      read_docx_bytes(bytes, [&](std::string_view p) { reading.paragraphs.emplace_back(p); });
-  xml_tree_part_cap_on_this_thread() = saved;
+  reading.ok = read_docx_bytes(
+      bytes, [&](std::string_view p) { reading.paragraphs.emplace_back(p); }, scratch);
   return reading;
 }
 
@@ -92,10 +94,10 @@ TEST(ZipWholePart, PartsNotAsTheirHeadersSayReadAsTheStreamReadsThem) {
   }
 
   const std::vector<std::string> expected = {"one", "two"};
-  const std::size_t from_tree = xml_part_counts().from_tree;
-  EXPECT_EQ(read_docx(good, true), (Reading{true, expected}));
+  XmlPartTally tally;
+  EXPECT_EQ(read_docx(good, true, &tally), (Reading{true, expected}));
   // The package's relationships and the document, read whole, as trees.
-  EXPECT_EQ(xml_part_counts().from_tree, from_tree + 2);
+  EXPECT_EQ(tally.from_tree, 2u);
 }
 
 TEST(ZipWholePart, StoredPartsAreReadToo) {

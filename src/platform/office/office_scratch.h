@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+#include "platform/office/xml_events.h"
+#include "platform/office/xml_stream.h"
+#include "platform/office/xml_tree.h"
+#include "platform/office/zip_package.h"
+
+namespace chazhao {
+
+class ByteBudget;
+
+// The bytes of a part, kept from part to part: taken anew for every part, their pages would be
+// faulted in again each time, which costs about as much as inflating them.
+struct XmlPartBytes {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+
+  // Room for `size` bytes, what it held kept.
+  char* reserve(std::size_t size);
+
+  // A part at the cap, a chunk being read past it, and the NUL that ends it.
+  static constexpr std::size_t max_bytes = xml_tree_part_cap_bytes + zip_chunk_bytes + 1;
+};
+
+// The namespace of the last element streamed. Nearly every element of a part is in the
+// namespace of the one before: its URI is recognised where it stands, without measuring the
+// whole name or comparing it with the office vocabularies again.
+struct XmlLastNamespace {
+  std::array<char, 128> uri;
+  std::size_t length = 0;  // 0: none kept
+  XmlVocabulary vocabulary = XmlVocabulary::other;
+};
+
+// How many parts went each way: a test that hands one in sees which way its parts were read.
+struct XmlPartTally {
+  std::size_t from_tree = 0;
+  std::size_t streamed = 0;
+};
+
+// What one reader of office files keeps from part to part and from file to file. Whoever reads
+// owns one and hands it to every read: a worker of a content search for as long as it lives,
+// a one-off read on its stack. One thread at a time.
+struct OfficeScratch {
+  OfficeScratch() = default;
+  OfficeScratch(OfficeScratch&&) = default;
+  OfficeScratch& operator=(OfficeScratch&&) = default;
+  // With a budget, gives back the heaps' freed memory (see office_budget.h).
+  ~OfficeScratch();
+
+  ZipBuffers zip;
+  XmlPartBytes inflated;   // a part inflated whole
+  XmlPartBytes tree_copy;  // the copy of it that a tree is parsed in, in place
+  XmlTapePtr tape;
+  XmlLastNamespace last_namespace;
+  XmlSalts salts{std::random_device{}()};
+
+  // Shared with the other workers of a search: what reading a file holds is taken from it
+  // first (see office_budget.h). None: a reader alone, which takes nothing.
+  ByteBudget* budget = nullptr;
+
+  // Parts that inflate to at most this are read as trees where they are plain; 0 streams every
+  // part through expat. Tests set it to compare the two ways.
+  std::size_t tree_part_cap = xml_tree_part_cap_bytes;
+  // Counted into when a test sets it.
+  XmlPartTally* tally = nullptr;
+};
+
+}  // namespace chazhao

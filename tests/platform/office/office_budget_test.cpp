@@ -1,0 +1,174 @@
+// The workers of a content search read their files within one shared budget: however many
+// read at once, what their files hold together stays within it, and a worker that waits for
+// its turn is ended by a stop.
+#include "platform/office/office_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "office_files.h"
+#include "platform/byte_budget.h"
+#include "platform/office/docx_reader.h"
+#include "platform/office/office_scratch.h"
+#include "platform/office/xlsx_reader.h"
+
+namespace chazhao::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Kind { document, workbook };
+
+struct Written {
+  std::filesystem::path path;
+  std::size_t texts = 0;  // paragraphs or cells it holds
+};
+
+// A document or workbook of some hundred kilobytes, written to a file of this test's own.
+Written write_file(Kind kind, const std::string& stem) {
+  constexpr std::size_t texts = 5000;
+  std::string bytes;
+  if (kind == Kind::document) {
+    std::string body;
+    for (std::size_t i = 0; i < texts; ++i) {
+      body += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+    }
+    bytes = docx_of(body);
+  } else {
+    std::string rows;
+    for (std::size_t i = 0; i < texts; ++i)
+      rows += "<row><c><v>" + std::to_string(i) + "</v></c></row>";
+    WorkbookSpec shape;
+    shape.sheets = {{"S", "worksheets/sheet1.xml", rows}};
+    bytes = xlsx_of(shape);
+  }
+  Written written;
+  written.path = std::filesystem::temp_directory_path() /
+                 (stem + (kind == Kind::document ? ".docx" : ".xlsx"));
+  std::ofstream(written.path, std::ios::binary) << bytes;
+  written.texts = texts;
+  return written;
+}
+
+// Reads the file, calling `each` for each text; whether it could be read whole.
+bool read_file(Kind kind, const std::filesystem::path& file, OfficeScratch& scratch,
+               std::stop_token stop, const std::function<void()>& each) {
+  if (kind == Kind::document) {
+    return read_docx_file(
+        file, [&](std::string_view) { each(); }, scratch, std::move(stop));
+  }
+  return read_xlsx_file(
+      file, [&](const XlsxCell&) { each(); }, scratch, std::move(stop));
+}
+
+const char* name_of(Kind kind) {
+  return kind == Kind::document ? "document" : "workbook";
+}
+
+// Four workers read a file each at once. A budget below what one file holds lets one read at
+// a time, taking all of the budget; a budget of many files lets them all read together.
+TEST(OfficeBudget, WorkersReadAtOnceOnlyWhatTheBudgetHolds) {
+  struct Case {
+    Kind kind;
+    std::uint64_t total;
+    bool one_at_a_time;
+  };
+  const std::vector<Case> cases = {
+      {Kind::document, 64 << 10, true},
+      {Kind::workbook, 64 << 10, true},
+      {Kind::document, 1ull << 30, false},
+      {Kind::workbook, 1ull << 30, false},
+  };
+  constexpr int workers = 4;
+  for (const Case& c : cases) {
+    std::vector<Written> files;
+    for (int w = 0; w < workers; ++w) {
+      files.push_back(write_file(c.kind, "chazhao-office-budget-" + std::to_string(w)));
+    }
+    ByteBudget budget(c.total);
+    std::atomic<int> reading{0};
+    std::atomic<int> most_reading{0};
+    std::vector<std::size_t> texts(workers, 0);
+    std::vector<char> read(workers, 0);
+    {
+      std::vector<std::jthread> threads;
+      for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+          OfficeScratch scratch;
+          scratch.budget = &budget;
+          bool counted = false;
+          read[w] = read_file(c.kind, files[w].path, scratch, {}, [&] {
+            if (texts[w]++ != 0) return;
+            // Reading from the first text on, for long enough that the others start too.
+            counted = true;
+            const int now = ++reading;
+            int seen = most_reading;
+            while (now > seen && !most_reading.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(30ms);
+          });
+          if (counted) --reading;
+        });
+      }
+    }
+    for (int w = 0; w < workers; ++w) {
+      EXPECT_TRUE(read[w]) << name_of(c.kind) << " " << w;
+      EXPECT_EQ(texts[w], files[w].texts) << name_of(c.kind) << " " << w;
+      std::filesystem::remove(files[w].path);
+    }
+    // What each file held was taken: all of a small budget, never more than it.
+    EXPECT_GT(budget.most_held(), 0u) << name_of(c.kind);
+    EXPECT_LE(budget.most_held(), c.total) << name_of(c.kind);
+    if (c.one_at_a_time) {
+      EXPECT_EQ(budget.most_held(), c.total) << name_of(c.kind);
+      EXPECT_EQ(most_reading.load(), 1) << name_of(c.kind);
+    } else {
+      EXPECT_GT(most_reading.load(), 1) << name_of(c.kind);
+    }
+  }
+}
+
+// A worker waiting for bytes the others hold ends as a failed read when asked to stop, with
+// nothing read; once the bytes are given back, the next read goes on.
+TEST(OfficeBudget, AStopEndsAReadThatWaitsForTheBudget) {
+  for (const Kind kind : {Kind::document, Kind::workbook}) {
+    const Written file = write_file(kind, "chazhao-office-budget-stop");
+    ByteBudget budget(1 << 20);
+    ByteLease others;
+    ASSERT_TRUE(others.try_take(budget, 1 << 20));
+    std::stop_source stop;
+    std::atomic<int> outcome{-1};
+    std::atomic<std::size_t> texts{0};
+    std::jthread waiter([&] {
+      OfficeScratch scratch;
+      scratch.budget = &budget;
+      outcome = read_file(kind, file.path, scratch, stop.get_token(), [&] { ++texts; }) ? 1 : 0;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(outcome.load(), -1) << name_of(kind);
+    stop.request_stop();
+    waiter.join();
+    EXPECT_EQ(outcome.load(), 0) << name_of(kind);
+    EXPECT_EQ(texts.load(), 0u) << name_of(kind);
+
+    others.give_back();
+    OfficeScratch scratch;
+    scratch.budget = &budget;
+    EXPECT_TRUE(read_file(kind, file.path, scratch, {}, [&] { ++texts; })) << name_of(kind);
+    EXPECT_EQ(texts.load(), file.texts) << name_of(kind);
+    std::filesystem::remove(file.path);
+  }
+}
+
+}  // namespace
+}  // namespace chazhao::testing
