@@ -164,9 +164,9 @@ bool read_entries(const char* directory, std::uint64_t size, std::uint64_t count
     entry.size = u32(header + 24);
     entry.local_offset = u32(header + 42);
     entry.name = std::string_view(header + central_header_bytes, name_length);
-    const std::uint16_t disk = u16(header + 34);
+    // One disk only: the entry's disk number is not looked at.
     if (entry.size == saturated32 || entry.compressed_size == saturated32 ||
-        entry.local_offset == saturated32 || disk == saturated16) {
+        entry.local_offset == saturated32) {
       Zip64Values zip64(header + central_header_bytes + name_length, extra_length);
       if (!zip64.found()) return false;
       if (entry.size == saturated32 && !zip64.next(entry.size)) return false;
@@ -174,8 +174,6 @@ bool read_entries(const char* directory, std::uint64_t size, std::uint64_t count
         return false;
       }
       if (entry.local_offset == saturated32 && !zip64.next(entry.local_offset)) return false;
-    } else if (disk != 0) {
-      return false;
     }
     if (entry.local_offset >= directory_offset) return false;
     entries.push_back(entry);
@@ -187,6 +185,7 @@ bool read_entries(const char* directory, std::uint64_t size, std::uint64_t count
 // Finds the end record searching back from the end of the file over the longest comment it can
 // have; a candidate whose directory does not add up gives way to the one before it.
 std::optional<ZipArchive> open_archive(ZipArchive archive) {
+  if (archive.size == 0) return archive;  // an archive of no entries, as a new one stands
   if (archive.size < end_bytes) return std::nullopt;
   const std::uint64_t tail_length =
       std::min<std::uint64_t>(archive.size, end_bytes + max_comment_bytes);
@@ -254,7 +253,8 @@ const ZipEntry* find_zip_entry(const ZipArchive& archive, std::string_view name)
 }
 
 std::optional<ZipDataRange> zip_entry_data(const ZipArchive& archive, const ZipEntry& entry) {
-  constexpr std::uint16_t encrypted = zip_flag_encrypted | zip_flag_strong_encryption;
+  // Strong encryption sets this bit too.
+  constexpr std::uint16_t encrypted = zip_flag_encrypted;
   if ((entry.flags & encrypted) != 0) return std::nullopt;
   if (entry.method != zip_method_stored && entry.method != zip_method_deflated) {
     return std::nullopt;

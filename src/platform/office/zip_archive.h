@@ -21,7 +21,6 @@ inline constexpr std::uint16_t zip_method_stored = 0;
 inline constexpr std::uint16_t zip_method_deflated = 8;
 inline constexpr std::uint16_t zip_flag_encrypted = 1u << 0;
 inline constexpr std::uint16_t zip_flag_data_descriptor = 1u << 3;
-inline constexpr std::uint16_t zip_flag_strong_encryption = 1u << 6;
 
 // A central directory larger than this refuses the archive: read from a file, it is held in
 // memory whole. An office file has a few hundred bytes of it a part; a workbook of 100000 sheets
@@ -53,8 +52,8 @@ struct ZipArchive {
 };
 
 // nullopt unless the bytes end in a consistent central directory (its end record, zip64 or
-// not, within the file, its entries filling it exactly, each name once). The bytes must outlive
-// the archive.
+// not, within the file, its entries filling it exactly, each name once); no bytes at all are
+// an archive of no entries. The bytes must outlive the archive.
 std::optional<ZipArchive> open_zip_archive(std::span<const char> bytes);
 // The same, reading the file at the offsets needed.
 std::optional<ZipArchive> open_zip_archive(OpenedFile file);

@@ -73,8 +73,11 @@ std::optional<std::size_t> ZipPartStream::fill(char* out, std::size_t capacity) 
     filled += room - stream_.avail_out;
     if (status == Z_STREAM_END) {
       ended_ = true;
-    } else if (status == Z_BUF_ERROR ? input_ended_ : status != Z_OK) {
-      // Damaged, or the compressed bytes end before the deflate stream does.
+    } else if (status == Z_BUF_ERROR && input_ended_) {
+      // The compressed bytes end before the deflate stream does: what they gave is the part,
+      // if its CRC says so.
+      ended_ = true;
+    } else if (status != Z_OK && status != Z_BUF_ERROR) {
       return std::nullopt;
     }
   }

@@ -24,8 +24,9 @@ class ZipPartStream {
   ~ZipPartStream();
 
   // Up to `capacity` bytes into `out`, fewer only at the end of the part (none once it has
-  // ended). nullopt for bytes that cannot be read, do not inflate, end before the deflate
-  // stream does, or whose CRC is not the entry's: that is found as the last byte comes.
+  // ended). The part ends where the deflate stream does, or where its compressed bytes do.
+  // nullopt for bytes that cannot be read or do not inflate, or whose CRC is not the entry's:
+  // that is found as the last byte comes.
   std::optional<std::size_t> fill(char* out, std::size_t capacity);
 
  private:
