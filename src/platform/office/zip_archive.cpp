@@ -68,7 +68,6 @@ class Zip64Values {
   }
 
   bool found() const { return found_; }
-  std::size_t length() const { return left_ + taken_; }
 
   // The next 8-byte value; false when the field has no more.
   bool next(std::uint64_t& value) {
@@ -76,13 +75,6 @@ class Zip64Values {
     value = u64(values_ + taken_);
     taken_ += 8;
     left_ -= 8;
-    return true;
-  }
-
-  // The value at `at` bytes into the field, whatever was taken before.
-  bool at(std::size_t at, std::uint64_t& value) const {
-    if (at + 8 > length()) return false;
-    value = u64(values_ + at);
     return true;
   }
 
@@ -282,16 +274,9 @@ std::optional<ZipDataRange> zip_entry_data(const ZipArchive& archive, const ZipE
   if (names == nullptr || std::string_view(names, name_length) != entry.name) return std::nullopt;
   if ((flags & zip_flag_data_descriptor) == 0) {
     if (size == saturated32 || compressed_size == saturated32) {
-      // Here the zip64 field holds both sizes when it holds them at all.
       Zip64Values zip64(names + name_length, extra_length);
-      if (!zip64.found()) return std::nullopt;
-      if (zip64.length() >= 16) {
-        if ((size == saturated32 && !zip64.at(0, size)) ||
-            (compressed_size == saturated32 && !zip64.at(8, compressed_size))) {
-          return std::nullopt;
-        }
-      } else if ((size == saturated32 && !zip64.next(size)) ||
-                 (compressed_size == saturated32 && !zip64.next(compressed_size))) {
+      if (!zip64.found() || (size == saturated32 && !zip64.next(size)) ||
+          (compressed_size == saturated32 && !zip64.next(compressed_size))) {
         return std::nullopt;
       }
     }
