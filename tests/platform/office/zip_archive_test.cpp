@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_reading.h"
+#include "platform/office/docx_reader.h"
 #include "platform/office/zip_package.h"
 #include "support/scratch_folder.h"
 #include "support/zip/zip_writer.h"
@@ -332,6 +333,20 @@ TEST(ZipArchive, AFileBeyondTheWholeReadCapIsReadAtItsOffsets) {
   // The same file cut short fails as it would in memory.
   const auto cut = scratch.file("cut.docx", zip.substr(0, zip.size() - 1));
   EXPECT_FALSE(open_zip_file(cut));
+}
+
+// Made by another writer, so that the reader is not held only to our own writer's idea of the
+// layout (tests/fixtures/README.md).
+TEST(ZipArchive, AStreamedZip64DocumentFromAnotherWriterReads) {
+  const auto file =
+      std::filesystem::path(CHAZHAO_SOURCE_DIR) / "tests/fixtures/zip64-streamed.docx";
+  std::vector<std::string> paragraphs;
+  EXPECT_TRUE(read_docx_file(file, [&](std::string_view text) { paragraphs.emplace_back(text); }));
+  EXPECT_EQ(paragraphs, (std::vector<std::string>{"写入时不能回头", "streamed zip64"}));
+  const Reading by_offsets = read_part(package_by_offsets(file));
+  ASSERT_TRUE(by_offsets.streamed);
+  EXPECT_NE(by_offsets.streamed->find("streamed zip64"), std::string::npos);
+  EXPECT_EQ(by_offsets.whole, by_offsets.streamed);
 }
 
 }  // namespace
