@@ -20,6 +20,7 @@ constexpr std::size_t end_bytes = 22;
 constexpr std::size_t zip64_locator_bytes = 20;
 constexpr std::size_t zip64_end_bytes = 56;
 constexpr std::size_t max_comment_bytes = 0xFFFF;
+constexpr int max_end_candidates = 4;
 
 constexpr std::uint16_t saturated16 = 0xFFFF;
 constexpr std::uint32_t saturated32 = 0xFFFFFFFF;
@@ -175,7 +176,8 @@ bool read_entries(const char* directory, std::uint64_t size, std::uint64_t count
 }
 
 // Finds the end record searching back from the end of the file over the longest comment it can
-// have; a candidate whose directory does not add up gives way to the one before it.
+// have; a candidate whose directory does not add up gives way to the one before it, a few times
+// at most: a file could hold a candidate at every byte, each naming a directory to read.
 std::optional<ZipArchive> open_archive(ZipArchive archive) {
   if (archive.size == 0) return archive;  // an archive of no entries, as a new one stands
   if (archive.size < end_bytes) return std::nullopt;
@@ -187,11 +189,13 @@ std::optional<ZipArchive> open_archive(ZipArchive archive) {
       bytes_at(archive, tail_at, static_cast<std::size_t>(tail_length), tail_scratch);
   if (tail == nullptr) return std::nullopt;
 
-  for (std::uint64_t back = end_bytes; back <= tail_length; ++back) {
+  int candidates_left = max_end_candidates;
+  for (std::uint64_t back = end_bytes; back <= tail_length && candidates_left > 0; ++back) {
     const std::uint64_t in_tail = tail_length - back;
     const char* end = tail + in_tail;
     if (u32(end) != end_signature) continue;
     if (u16(end + 20) > back - end_bytes) continue;  // its comment would pass the end
+    --candidates_left;
     const std::uint64_t at = tail_at + in_tail;
     const std::optional<DirectoryPlace> place = place_of_directory(archive, at, end);
     if (!place) continue;
