@@ -1,16 +1,16 @@
-// The content floor: opens each file named on standard input with libzip and inflates the
-// XML parts a content search must read (word/document.xml; a workbook's xl/*.xml parts),
-// discarding the bytes. A reader that also parses them cannot be faster.
+// The content floor: opens each file named on standard input as the content search opens it
+// and inflates the XML parts a content search must read (word/document.xml; a workbook's
+// xl/*.xml parts) through zlib, discarding the bytes. A reader that also parses them cannot be
+// faster.
 //
-// With --libdeflate the deflated parts are taken from libzip as they stand and inflated in one
-// call with libdeflate, their CRC checked, as the content search does for the parts it reads
-// whole: the floor of that way of inflating.
+// With --libdeflate the deflated parts are taken as they stand and inflated in one call with
+// libdeflate, their CRC checked, as the content search does for the parts it reads whole: the
+// floor of that way of inflating.
 //
 // With --threads N (0: one for each core) the files are shared out among N threads, each taking
 // the next file in turn, as the content search shares them among its workers: the floor of a
 // search on that many cores.
 #include <libdeflate.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,61 +22,61 @@
 #include <thread>
 #include <vector>
 
+#include "platform/office/zip_package.h"
+#include "platform/office/zip_part_stream.h"
+
 namespace {
+
+using chazhao::ZipArchive;
+using chazhao::ZipEntry;
 
 bool wanted(std::string_view file, std::string_view entry) {
   if (file.ends_with(".docx")) return entry == "word/document.xml";
   return entry.starts_with("xl/") && entry.ends_with(".xml");
 }
 
-long long inflate_with_libzip(zip_t* zip, zip_uint64_t index) {
+long long inflate_with_zlib(const ZipArchive& archive, const ZipEntry& entry) {
   thread_local char buffer[1 << 16];
-  zip_file_t* entry = zip_fopen_index(zip, index, 0);
-  if (!entry) return 0;
+  const auto range = chazhao::zip_entry_data(archive, entry);
+  if (!range) return 0;
+  chazhao::ZipPartStream stream(archive, entry, *range);
   long long bytes = 0;
-  for (zip_int64_t n; (n = zip_fread(entry, buffer, sizeof buffer)) > 0;) bytes += n;
-  zip_fclose(entry);
-  return bytes;
+  for (;;) {
+    const auto got = stream.fill(buffer, sizeof buffer);
+    if (!got) return 0;
+    if (*got == 0) return bytes;
+    bytes += static_cast<long long>(*got);
+  }
 }
 
-long long inflate_with_libdeflate(zip_t* zip, zip_uint64_t index) {
+long long inflate_with_libdeflate(const ZipArchive& archive, const ZipEntry& entry) {
   thread_local libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
   thread_local std::vector<char> in;
   thread_local std::vector<char> out;
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(zip, index, 0, &stat) != 0 || stat.comp_method != ZIP_CM_DEFLATE) {
-    return inflate_with_libzip(zip, index);
-  }
-  zip_file_t* entry = zip_fopen_index(zip, index, ZIP_FL_COMPRESSED);
-  if (!entry) return 0;
-  in.resize(stat.comp_size);
-  out.resize(stat.size);
-  const zip_int64_t got = zip_fread(entry, in.data(), in.size());
-  zip_fclose(entry);
-  if (got != static_cast<zip_int64_t>(in.size())) return 0;
+  if (entry.method != chazhao::zip_method_deflated) return inflate_with_zlib(archive, entry);
+  const auto range = chazhao::zip_entry_data(archive, entry);
+  if (!range) return 0;
+  in.resize(range->size);
+  out.resize(entry.size);
+  if (!chazhao::read_zip_bytes(archive, range->offset, in.data(), in.size())) return 0;
   std::size_t produced = 0;
   if (libdeflate_deflate_decompress(decompressor, in.data(), in.size(), out.data(), out.size(),
                                     &produced) != LIBDEFLATE_SUCCESS ||
-      libdeflate_crc32(0, out.data(), produced) != stat.crc) {
+      libdeflate_crc32(0, out.data(), produced) != entry.crc) {
     return 0;
   }
   return static_cast<long long>(produced);
 }
 
 long long inflate_file(const std::string& file, bool libdeflate) {
-  int error = 0;
-  zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  if (!zip) return 0;
+  const auto package = chazhao::open_zip_file(file);
+  if (!package) return 0;
   long long bytes = 0;
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-    if (!name || !wanted(file, name)) continue;
-    const auto index = static_cast<zip_uint64_t>(i);
-    bytes += libdeflate ? inflate_with_libdeflate(zip, index) : inflate_with_libzip(zip, index);
+  for (const ZipEntry& entry : package->archive.entries) {
+    if (!wanted(file, entry.name)) continue;
+    bytes += libdeflate ? inflate_with_libdeflate(package->archive, entry)
+                        : inflate_with_zlib(package->archive, entry);
   }
-  zip_close(zip);
   return bytes;
 }
 

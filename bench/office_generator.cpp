@@ -1,12 +1,14 @@
 // Writes a folder of generated documents and workbooks for the content benchmark:
 //   bench_office_generator DIR DOCS PARAGRAPHS BOOKS CELLS
 // Every 100th document and workbook holds the word "needle" once, so a query has few hits.
-#include <zip.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "support/zip/zip_writer.h"
 
 namespace {
 
@@ -22,22 +24,15 @@ std::string sentence(std::mt19937_64& rng, int count) {
   return text;
 }
 
-bool add(zip_t* zip, const char* name, const std::string& content) {
-  // libzip copies nothing until zip_close, so the buffer must outlive it: duplicate it.
-  void* copy = std::malloc(content.size());
-  std::copy(content.begin(), content.end(), static_cast<char*>(copy));
-  zip_source_t* source = zip_source_buffer(zip, copy, content.size(), 1);
-  return source && zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) >= 0;
-}
-
 bool write_zip(const std::string& path,
                const std::vector<std::pair<const char*, std::string>>& parts) {
-  int error = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!zip) return false;
-  for (const auto& [name, content] : parts)
-    if (!add(zip, name, content)) return zip_discard(zip), false;
-  return zip_close(zip) == 0;
+  chazhao::testing::ZipWriter writer;
+  for (const auto& [name, content] : parts) writer.add(name, content);
+  const std::string bytes = writer.finish();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
 }
 
 const char* const rels =

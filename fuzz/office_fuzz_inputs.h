@@ -12,8 +12,6 @@
 // same verdict: otherwise the tree parser judged a part otherwise than expat, and the input
 // aborts as a crash would.
 
-#include <zip.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,48 +24,18 @@
 #include "platform/office/docx_reader.h"
 #include "platform/office/office_scratch.h"
 #include "platform/office/xlsx_reader.h"
+#include "platform/office/xml_events.h"
+#include "support/zip/zip_writer.h"
 
 namespace chazhao::fuzzing {
 
 using PartList = std::vector<std::pair<std::string, std::string_view>>;
 
-// A zip held in memory with its parts stored, not deflated: built with no file and fast.
+// A zip held in memory with its parts stored, not deflated: fast to build.
 inline std::string stored_zip(const PartList& parts) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_error_fini(&error);
-  if (buffer == nullptr) return {};
-  zip_source_keep(buffer);
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
-  if (archive == nullptr) {
-    zip_source_free(buffer);
-    zip_source_free(buffer);
-    return {};
-  }
-  for (const auto& [name, content] : parts) {
-    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (source == nullptr) continue;
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
-    if (index < 0) {
-      zip_source_free(source);
-      continue;
-    }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-  }
-  std::string bytes;
-  if (zip_close(archive) != 0) {
-    zip_discard(archive);
-  } else if (zip_source_open(buffer) == 0) {
-    char chunk[65536];
-    zip_int64_t got = 0;
-    while ((got = zip_source_read(buffer, chunk, sizeof chunk)) > 0) {
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    zip_source_close(buffer);
-  }
-  zip_source_free(buffer);
-  return bytes;
+  testing::ZipWriter writer({.deflated = false});
+  for (const auto& [name, content] : parts) writer.add(name, content);
+  return writer.finish();
 }
 
 inline std::string package_rels(std::string_view target) {

@@ -1,10 +1,8 @@
 #include "platform/office/zip_package.h"
 
 #include <libdeflate.h>
-#include <zip.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -16,34 +14,31 @@
 #include "platform/posix_deep_path.h"
 #endif
 
+#include "platform/office/zip_part_stream.h"
+
 namespace chazhao {
 namespace {
 
-void close_archive(zip* archive) {
-  zip_discard(archive);
-}
-
-std::optional<ZipPackage> package_from_source(zip_source_t* source) {
-  if (source == nullptr) return std::nullopt;
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  zip_error_fini(&error);
-  if (archive == nullptr) {
-    zip_source_free(source);
-    return std::nullopt;
-  }
+std::optional<ZipPackage> package_of(std::optional<ZipArchive> archive) {
+  if (!archive) return std::nullopt;
   ZipPackage package;
-  package.archive = {archive, close_archive};
+  package.archive = std::move(*archive);
   return package;
 }
 
-struct PartFile {
-  zip_file_t* file = nullptr;
-  ~PartFile() {
-    if (file != nullptr) zip_fclose(file);
-  }
+// A part that can be read: its entry, and where its compressed bytes lie.
+struct PartData {
+  const ZipEntry* entry = nullptr;
+  ZipDataRange range;
 };
+
+std::optional<PartData> part_data(const ZipPackage& package, std::string_view name) {
+  const ZipEntry* entry = find_zip_entry(package.archive, name);
+  if (entry == nullptr) return std::nullopt;
+  const std::optional<ZipDataRange> range = zip_entry_data(package.archive, *entry);
+  if (!range) return std::nullopt;
+  return PartData{entry, *range};
+}
 
 #ifndef _WIN32
 // The file's bytes, read with as few calls as it takes, and the package over them. A file that
@@ -57,11 +52,8 @@ std::optional<ZipPackage> read_whole_zip(int fd, std::size_t size) {
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.get(), got, 0, &error);
-  zip_error_fini(&error);
-  std::optional<ZipPackage> package = package_from_source(source);
+  std::optional<ZipPackage> package =
+      package_of(open_zip_archive(std::span<const char>(bytes.get(), got)));
   if (package) {
     package->bytes = std::move(bytes);
     package->bytes_size = got;
@@ -86,11 +78,23 @@ constexpr std::uint64_t compressed_slack_bytes = 1024;
 
 #ifdef _WIN32
 std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_win32w_create(file.c_str(), 0, -1, &error);
-  zip_error_fini(&error);
-  return package_from_source(source);
+  // By its wide path in the form that also reaches past MAX_PATH.
+  std::optional<OpenedFile> opened = open_for_reading(file);
+  if (!opened) return std::nullopt;
+  if (opened->size <= zip_whole_read_cap_bytes) {
+    const auto size = static_cast<std::size_t>(opened->size);
+    std::unique_ptr<char[]> bytes(new char[size == 0 ? 1 : size]);
+    const std::int64_t got = read_at(*opened, bytes.get(), 0, size);
+    if (got < 0) return std::nullopt;
+    std::optional<ZipPackage> package = package_of(
+        open_zip_archive(std::span<const char>(bytes.get(), static_cast<std::size_t>(got))));
+    if (package) {
+      package->bytes = std::move(bytes);
+      package->bytes_size = static_cast<std::size_t>(got);
+    }
+    return package;
+  }
+  return package_of(open_zip_archive(std::move(*opened)));
 }
 #else
 std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file) {
@@ -108,41 +112,26 @@ std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file) {
     ::close(fd);
     return package;
   }
-  std::FILE* stream = ::fdopen(fd, "rb");
-  if (stream == nullptr) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  zip_error_t error;
-  zip_error_init(&error);
-  // The source owns the stream from here and closes it when it is freed.
-  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
-  zip_error_fini(&error);
-  if (source == nullptr) std::fclose(stream);
-  return package_from_source(source);
+  // The archive owns the descriptor from here and closes it.
+  OpenedFile opened;
+  opened.handle = fd;
+  opened.size = static_cast<std::uint64_t>(status.st_size);
+  return package_of(open_zip_archive(std::move(opened)));
 }
 #endif
 
 std::optional<ZipPackage> open_zip_bytes(std::span<const char> bytes) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  zip_error_fini(&error);
-  return package_from_source(source);
+  return package_of(open_zip_archive(bytes));
 }
 
 bool zip_has_part(const ZipPackage& package, std::string_view name) {
-  const std::string owned(name);
-  return zip_name_locate(package.archive.get(), owned.c_str(), 0) >= 0;
+  return find_zip_entry(package.archive, name) != nullptr;
 }
 
 std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::string_view name) {
-  const std::string owned(name);
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat(package.archive.get(), owned.c_str(), 0, &stat) != 0) return std::nullopt;
-  if ((stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
-  return stat.size;
+  const ZipEntry* entry = find_zip_entry(package.archive, name);
+  if (entry == nullptr) return std::nullopt;
+  return entry->size;
 }
 
 void ZipBuffers::FreeDecompressor::operator()(libdeflate_decompressor* decompressor) const {
@@ -153,20 +142,14 @@ std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std
                                                   char* out, std::size_t capacity,
                                                   ZipBuffers& buffers) {
   if (package.stop.stop_requested()) return std::nullopt;
-  const std::string owned(name);
-  zip_t* archive = package.archive.get();
-  const zip_int64_t index = zip_name_locate(archive, owned.c_str(), 0);
-  if (index < 0) return std::nullopt;
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return std::nullopt;
-  constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
-                                  ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
-  if ((stat.valid & needed) != needed || stat.comp_method != ZIP_CM_DEFLATE ||
-      stat.encryption_method != ZIP_EM_NONE || stat.size == 0 || stat.size > capacity ||
-      stat.size > zip_part_cap_bytes || stat.comp_size > stat.size + compressed_slack_bytes ||
-      (stat.size > zip_ratio_floor_bytes && stat.size / zip_ratio_cap > stat.comp_size) ||
-      package.inflated_bytes + stat.size > zip_package_cap_bytes) {
+  const std::optional<PartData> part = part_data(package, name);
+  if (!part) return std::nullopt;
+  const ZipEntry& entry = *part->entry;
+  if (entry.method != zip_method_deflated || entry.size == 0 || entry.size > capacity ||
+      entry.size > zip_part_cap_bytes ||
+      entry.compressed_size > entry.size + compressed_slack_bytes ||
+      (entry.size > zip_ratio_floor_bytes && entry.size / zip_ratio_cap > entry.compressed_size) ||
+      package.inflated_bytes + entry.size > zip_package_cap_bytes) {
     return std::nullopt;
   }
   if (!buffers.decompressor) buffers.decompressor.reset(libdeflate_alloc_decompressor());
@@ -174,59 +157,53 @@ std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std
   if (decompressor == nullptr) return std::nullopt;
 
   // The compressed bytes as they stand in the archive, all of them and no more.
-  PartFile part{zip_fopen_index(archive, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED)};
-  if (part.file == nullptr) return std::nullopt;
-  const auto compressed_size = static_cast<std::size_t>(stat.comp_size);
-  char* compressed = compressed_buffer(buffers, compressed_size + 1);
-  const zip_int64_t got = zip_fread(part.file, compressed, compressed_size + 1);
-  if (got < 0 || static_cast<std::uint64_t>(got) != stat.comp_size) return std::nullopt;
+  const auto compressed_size = static_cast<std::size_t>(part->range.size);
+  const char* compressed =
+      zip_bytes_in_memory(package.archive, part->range.offset, part->range.size);
+  if (compressed == nullptr) {
+    char* read = compressed_buffer(buffers, compressed_size + 1);
+    if (!read_zip_bytes(package.archive, part->range.offset, read, compressed_size)) {
+      return std::nullopt;
+    }
+    compressed = read;
+  }
 
-  const auto size = static_cast<std::size_t>(stat.size);
+  const auto size = static_cast<std::size_t>(entry.size);
   std::size_t used_in = 0;
   std::size_t produced = 0;
   const libdeflate_result result = libdeflate_deflate_decompress_ex(
       decompressor, compressed, compressed_size, out, size, &used_in, &produced);
   if (result != LIBDEFLATE_SUCCESS || used_in != compressed_size || produced != size ||
-      libdeflate_crc32(0, out, size) != stat.crc) {
+      libdeflate_crc32(0, out, size) != entry.crc) {
     return std::nullopt;
   }
-  package.inflated_bytes += stat.size;
+  package.inflated_bytes += entry.size;
   return size;
 }
 
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
                      const ZipChunkFn& chunk) {
-  const std::string owned(name);
-  zip_t* archive = package.archive.get();
-  const zip_int64_t index = zip_name_locate(archive, owned.c_str(), 0);
-  if (index < 0) return false;
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return false;
-  if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > zip_part_cap_bytes) return false;
-  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE) {
-    return false;
-  }
-  const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
+  const std::optional<PartData> part = part_data(package, name);
+  if (!part || part->entry->size > zip_part_cap_bytes) return false;
+  const std::uint64_t compressed = part->range.size;
 
-  PartFile part{zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0)};
-  if (part.file == nullptr) return false;
+  ZipPartStream bytes(package.archive, *part->entry, part->range);
   // The header's sizes are not trusted: the count of bytes actually inflated is what is checked.
   std::uint64_t inflated = 0;
   for (;;) {
     if (package.stop.stop_requested()) return false;
     char* target = buffer(zip_chunk_bytes);
     if (target == nullptr) return false;
-    const zip_int64_t got = zip_fread(part.file, target, zip_chunk_bytes);
-    if (got < 0) return false;
-    inflated += static_cast<std::uint64_t>(got);
-    package.inflated_bytes += static_cast<std::uint64_t>(got);
+    const std::optional<std::size_t> got = bytes.fill(target, zip_chunk_bytes);
+    if (!got) return false;
+    inflated += *got;
+    package.inflated_bytes += *got;
     if (inflated > zip_part_cap_bytes || package.inflated_bytes > zip_package_cap_bytes) {
       return false;
     }
     if (inflated > zip_ratio_floor_bytes && inflated / zip_ratio_cap > compressed) return false;
-    const bool last = got == 0;
-    if (!chunk(static_cast<std::size_t>(got), last)) return false;
+    const bool last = *got == 0;
+    if (!chunk(*got, last)) return false;
     if (last) return true;
   }
 }

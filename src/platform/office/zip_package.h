@@ -40,7 +40,8 @@
 #include <stop_token>
 #include <string_view>
 
-struct zip;
+#include "platform/office/zip_archive.h"
+
 struct libdeflate_decompressor;
 
 namespace chazhao {
@@ -51,7 +52,7 @@ struct ZipPackage {
   // A small file read whole: the archive reads from these bytes, so they outlive it.
   std::unique_ptr<char[]> bytes;
   std::size_t bytes_size = 0;
-  std::unique_ptr<zip, void (*)(zip*)> archive{nullptr, nullptr};
+  ZipArchive archive;
   // What all parts read so far have inflated to: the work on one file is bounded, however
   // often its parts are read. Counting is not a change of the package, hence mutable.
   mutable std::uint64_t inflated_bytes = 0;
@@ -73,8 +74,8 @@ inline constexpr std::uint64_t zip_package_cap_bytes = 1ull << 30;
 inline constexpr std::size_t zip_chunk_bytes = (64 << 10) - (4 << 10);
 
 // A file up to this size is read whole in one call, and its central directory and parts read
-// from memory: libzip seeks and reads a file anew for every header it checks, which cost a
-// small document more than inflating it. Larger files are read as they are needed.
+// from memory: a read of each header and part on its own cost a small document more than
+// inflating it. Larger files are read at the offsets needed.
 inline constexpr std::uint64_t zip_whole_read_cap_bytes = 4ull << 20;
 
 // nullopt when the file is missing, unreadable, or not a consistent zip archive (an

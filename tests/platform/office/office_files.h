@@ -1,17 +1,14 @@
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-#include <zip.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/zip/zip_writer.h"
 
 // Small office files built by the tests: a zip of the parts a case needs, nothing more.
 namespace chazhao::testing {
@@ -23,28 +20,11 @@ inline std::string read_whole_file(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The zip archive holding the parts, deflated (or as `method` says), in the order given.
-inline std::string zip_of(const Parts& parts, zip_int32_t method = ZIP_CM_DEFAULT) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "chazhao-zip-XXXXXX").string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) throw std::runtime_error("mkstemp");
-  close(fd);
-  int error = 0;
-  zip_t* archive = zip_open(pattern.c_str(), ZIP_TRUNCATE, &error);
-  if (archive == nullptr) throw std::runtime_error("zip_open");
-  for (const auto& [name, content] : parts) {
-    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    const zip_int64_t index =
-        source == nullptr ? -1 : zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0 ||
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0) != 0) {
-      throw std::runtime_error("zip_file_add");
-    }
-  }
-  if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
-  std::string bytes = read_whole_file(pattern);
-  std::filesystem::remove(pattern);
-  return bytes;
+// The zip archive holding the parts, deflated (or as `options` say), in the order given.
+inline std::string zip_of(const Parts& parts, ZipWriteOptions options = {}) {
+  ZipWriter writer(options);
+  for (const auto& [name, content] : parts) writer.add(name, content);
+  return writer.finish();
 }
 
 inline constexpr std::string_view word_uri =

@@ -102,7 +102,7 @@ TEST(ZipWholePart, PartsNotAsTheirHeadersSayReadAsTheStreamReadsThem) {
 
 TEST(ZipWholePart, StoredPartsAreReadToo) {
   const std::string body = "<w:p><w:r><w:t>stored</w:t></w:r></w:p>";
-  const std::string zip = zip_of(docx_parts(body), ZIP_CM_STORE);
+  const std::string zip = zip_of(docx_parts(body), {.deflated = false});
   EXPECT_EQ(read_docx(zip, true), (Reading{true, {"stored"}}));
   EXPECT_EQ(read_docx(zip, false), (Reading{true, {"stored"}}));
 }
