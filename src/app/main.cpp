@@ -11,11 +11,9 @@
 #include "index/startup_report.h"
 #include "platform/allocator.h"
 #include "platform/open_path.h"
-#include "platform/time_zone.h"
 
 int main(int /*argc*/, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
-  chazhao::read_time_zone_once();
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
   auto window = chazhao::start_window(interp, chazhao::read_theme_name());

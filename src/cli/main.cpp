@@ -19,7 +19,6 @@
 #include "platform/allocator.h"
 #include "platform/command_line.h"
 #include "platform/drives.h"
-#include "platform/time_zone.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ std::string read_standard_input() {
 
 int main(int argc, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
-  chazhao::read_time_zone_once();
   CLI::App app{help_description, "chazhao-cli"};
   // Exactly one command; a missing or unknown one, and any word nobody takes, is told as a
   // usage error of our own that names it.

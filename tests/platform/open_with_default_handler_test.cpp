@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "platform/open_path.h"
-#include "platform/time_zone.h"
 #include "support/scratch_folder.h"
 
 namespace chazhao {
@@ -82,8 +81,7 @@ TEST(OpenWithDefaultHandler, PathReachesTheOpenerAsOneArgumentAndTheOpenerIsReap
 }
 
 // The opener gets the environment the program was started with: no TZ where the user set
-// none (the program sets one for its own reading of office files), the user's where one was
-// set.
+// none, the user's where one was set.
 TEST(OpenWithDefaultHandler, TheOpenerGetsTheEnvironmentTheProgramWasStartedWith) {
   ScratchFolder bin;
   const auto log = bin.path / "env";
@@ -106,14 +104,11 @@ TEST(OpenWithDefaultHandler, TheOpenerGetsTheEnvironmentTheProgramWasStartedWith
   };
 
   ::unsetenv("TZ");
-  read_time_zone_once();
-  EXPECT_NE(std::getenv("TZ"), nullptr);  // set for the program's own reading
   const std::string unset = environment_seen();
   EXPECT_EQ(unset.find("\nTZ="), std::string::npos) << unset;
   EXPECT_NE(unset.find("\nPATH=" + bin.path.string()), std::string::npos) << unset;
 
   ::setenv("TZ", "Europe/Berlin", 1);
-  read_time_zone_once();
   EXPECT_NE(environment_seen().find("\nTZ=Europe/Berlin\n"), std::string::npos);
 
   ::setenv("PATH", former_path.c_str(), 1);
