@@ -16,8 +16,21 @@ void keep_freed_memory_for_reuse() {
 #endif
 }
 
+// Under the address sanitizer, memory comes from the sanitizer's own allocator and the C
+// library's heaps are never set up: trimming them then reads through a null arena.
+#if defined(__SANITIZE_ADDRESS__)
+#define CHAZHAO_OWN_HEAPS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHAZHAO_OWN_HEAPS 0
+#endif
+#endif
+#ifndef CHAZHAO_OWN_HEAPS
+#define CHAZHAO_OWN_HEAPS 1
+#endif
+
 void give_back_freed_memory() {
-#if defined(M_TOP_PAD) && defined(__GLIBC__)
+#if defined(M_TOP_PAD) && defined(__GLIBC__) && CHAZHAO_OWN_HEAPS
   malloc_trim(0);
 #endif
 }
