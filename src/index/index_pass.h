@@ -16,6 +16,7 @@
 // text a visitor is given lives only during the call: it copies what it keeps.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -44,8 +45,8 @@ struct IndexPass {
   bool read() const { return fault == IndexFault::none; }
 };
 
-// How a pass cuts the file: by default one stretch per core for every megabyte and more;
-// tests and fuzzing ask for many small ones, or for the general reader alone.
+// How a pass cuts the file: by default one stretch for every half megabyte, read by one worker
+// per core; tests and fuzzing ask for many small ones, or for the general reader alone.
 struct PassShape {
   std::size_t stretches = 0;  // 0: as the cores and the size say
   bool general_only = false;
@@ -53,15 +54,15 @@ struct PassShape {
 
 namespace index_pass_detail {
 
-inline constexpr std::size_t bytes_per_stretch = std::size_t{1} << 20;
-inline constexpr std::size_t most_stretches = 64;
+inline constexpr std::size_t bytes_per_stretch = std::size_t{512} << 10;
+inline constexpr std::size_t most_stretches = 256;
 // However many a test asks for.
 inline constexpr std::size_t most_stretches_asked = 256;
 
 inline std::size_t stretches_for(std::size_t size, const PassShape& shape) {
   if (shape.stretches != 0) return std::min(shape.stretches, most_stretches_asked);
-  return std::clamp<std::size_t>(size / bytes_per_stretch, 1,
-                                 std::min(usable_cores(), most_stretches));
+  if (usable_cores() == 1) return 1;
+  return std::clamp<std::size_t>(size / bytes_per_stretch, 1, most_stretches);
 }
 
 // The general reader's records handed to one visitor.
@@ -116,16 +117,20 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
   const std::size_t size = loading.size;
   const auto give_up = [&] { loading.given_up.store(true); };
 
-  // The stretches' windows side by side in one piece of memory: on large pages, a fault or
-  // two for all of them instead of one per 4 KiB of each.
-  auto windows = reserve_bytes(count * seg::window_bytes);
+  // Fewer workers than stretches, each taking the next stretch nobody has taken yet: a thread
+  // that starts late (on a virtual machine, milliseconds after the first) takes fewer, and no
+  // stretch waits for its own thread. Each worker reads through one window, the same memory
+  // for every stretch it takes.
+  const std::size_t workers = std::min(count, usable_cores());
+  auto windows = reserve_bytes(workers * seg::window_bytes);
   if (!windows || !commit_bytes(*windows, 0, windows->size)) throw std::bad_alloc();
-  fork_join(count, [&](std::size_t i) {
+  std::atomic<std::size_t> untaken{0};
+  const auto read_stretch = [&](std::size_t i, unsigned char* window_memory) {
     seg::Segment& segment = segments[i];
     try {
       visitors[i].emplace(make(i == 0));
       seg::Window window;
-      window.data = reinterpret_cast<unsigned char*>(windows->data) + i * seg::window_bytes;
+      window.data = window_memory;
       window.room = seg::window_bytes;
       std::size_t start = 0;
       bool in_run = false;
@@ -176,6 +181,13 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
     } else if (segment.end == seg::End::malformed) {
       segment.refused.store(true);
       if (i == 0 || segment.validated.load()) give_up();
+    }
+  };
+  fork_join(workers, [&](std::size_t w) {
+    unsigned char* window_memory =
+        reinterpret_cast<unsigned char*>(windows->data) + w * seg::window_bytes;
+    for (std::size_t i = untaken.fetch_add(1); i < count; i = untaken.fetch_add(1)) {
+      read_stretch(i, window_memory);
     }
   });
 

@@ -34,6 +34,7 @@ struct NameScanOf {
   // An ASCII text that every passing ASCII name holds in place: the query, or with an empty
   // query the part of the extension asked for. Null when there is none.
   const PreparedQuery* sieve;
+  LineStore* store;
 };
 
 // The names of a run that a query found in the run's stretch stands wholly inside, from the
@@ -139,17 +140,19 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
              part.form == PreparedQuery::Form::ascii) {
     sieve = &part;
   }
-  const NameScanOf of{&preamble, scan, query, members, one_character_may_pass, sieve};
+  NameScanFound found;
+  const NameScanOf of{&preamble,        scan, query, members, one_character_may_pass, sieve,
+                      found.store.get()};
   auto pass = read_index_pass_tallying<NameVisitor>(
       file,
       [&of](bool) {
         NameVisitor visitor;
         visitor.of = &of;
+        visitor.found.lines.store = of.store;
         return visitor;
       },
       tally);
   if (!pass.read()) return std::nullopt;
-  NameScanFound found;
   for (NameVisitor& visitor : pass.visitors) {
     found.count += visitor.found.lines.count + visitor.later_count;
     found.parts.push_back(std::move(visitor.found));

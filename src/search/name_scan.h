@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,7 @@ struct NameScanFound {
     ResultLines lines;
     std::vector<Later> later;
   };
+  std::unique_ptr<LineStore> store = std::make_unique<LineStore>();  // where the parts' lines are
   std::vector<Part> parts;
   std::size_t count = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,17 +10,34 @@
 
 namespace chazhao {
 
+// Memory for the result lines of every stretch of one scan, handed out in pieces, from any
+// thread. The pieces come one after another out of large blocks laid on large pages: fresh
+// memory costs a fault per page as it is first written, which on a virtual machine took far
+// longer than writing it, so the stretches' lines share pages instead of each filling blocks
+// of its own.
+class LineStore {
+ public:
+  // Room for `bytes`, never moved; throws std::bad_alloc when memory runs out.
+  char* take(std::size_t bytes);
+
+ private:
+  std::mutex lock_;
+  std::vector<ReservedBytes> blocks_;
+  std::size_t used_ = 0;  // of the last block
+};
+
 // The result lines one stretch of a scan finds, held until the whole index is known to be one:
-// "dirpath/name" and a line break each, in blocks that are never moved. Past the first small
-// one the blocks are large and laid on large pages: a million results then cost a few page
-// faults instead of tens of thousands, which on a virtual machine took longer than the scan.
+// "dirpath/name" and a line break each. The first few are kept on the heap, since most scans
+// find few; past them, in pieces of the scan's LineStore.
 struct ResultLines {
-  struct Block {
-    ReservedBytes bytes;
-    std::size_t used = 0;
+  struct Piece {
+    char* data;
+    std::size_t used;
+    std::size_t room;
   };
-  std::string first;  // the first lines, on the heap: most scans find few
-  std::vector<Block> blocks;
+  LineStore* store = nullptr;
+  std::string first;
+  std::vector<Piece> pieces;
   std::size_t count = 0;
 
   void add(std::string_view dirpath, std::string_view name);
@@ -28,8 +46,8 @@ struct ResultLines {
   template <typename Put>
   void for_each_piece(Put put) const {
     if (!first.empty()) put(std::string_view(first));
-    for (const Block& block : blocks) {
-      if (block.used > 0) put(std::string_view(block.bytes.data, block.used));
+    for (const Piece& piece : pieces) {
+      if (piece.used > 0) put(std::string_view(piece.data, piece.used));
     }
   }
 };

@@ -109,13 +109,21 @@ TEST(OfficeBudget, WorkersReadAtOnceOnlyWhatTheBudgetHolds) {
           bool counted = false;
           read[w] = read_file(c.kind, files[w].path, scratch, {}, [&] {
             if (texts[w]++ != 0) return;
-            // Reading from the first text on, for long enough that the others start too.
+            // Reading from the first text on: with a small budget, for long enough that the
+            // others would start too if they could; with a large one, until all read at once
+            // (however late a loaded machine starts them), or long past when they should.
             counted = true;
             const int now = ++reading;
             int seen = most_reading;
             while (now > seen && !most_reading.compare_exchange_weak(seen, now)) {
             }
-            std::this_thread::sleep_for(30ms);
+            if (c.one_at_a_time) {
+              std::this_thread::sleep_for(30ms);
+              return;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (most_reading.load() < workers && std::chrono::steady_clock::now() < deadline)
+              std::this_thread::sleep_for(1ms);
           });
           if (counted) --reading;
         });
@@ -133,7 +141,7 @@ TEST(OfficeBudget, WorkersReadAtOnceOnlyWhatTheBudgetHolds) {
       EXPECT_EQ(budget.most_held(), c.total) << name_of(c.kind);
       EXPECT_EQ(most_reading.load(), 1) << name_of(c.kind);
     } else {
-      EXPECT_GT(most_reading.load(), 1) << name_of(c.kind);
+      EXPECT_EQ(most_reading.load(), workers) << name_of(c.kind);
     }
   }
 }
