@@ -31,8 +31,9 @@ struct NameScanOf {
   const PreparedQuery& query;
   const std::vector<ExtensionKey>& members;
   bool one_character_may_pass;
-  // An ASCII text that every passing ASCII name holds in place: the query, or with an empty
-  // query the part of the extension asked for. Null when there is none.
+  // A text of the in-place form that every passing name holds in place unless it holds İ or
+  // the Kelvin sign: the query, or with an empty query the part of the extension asked for.
+  // Null when there is none.
   const PreparedQuery* sieve;
   LineStore* store;
 };
@@ -84,9 +85,9 @@ struct NameVisitor {
   void name(std::string_view name, bool ascii) {
     if (looks_here() && passes(name, ascii)) found.lines.add(dirpath, name);
   }
-  // The sieve is searched for once over the whole run: an ASCII name without it in place fails
-  // passes() as surely as when tested alone, so only the names it stands in, and those outside
-  // ASCII, are tested one by one.
+  // The sieve is searched for once over the whole run: a name without it in place fails
+  // passes() as surely as when tested alone, unless it holds İ or the Kelvin sign, so only the
+  // names it stands in, and those, are tested one by one.
   void names(const index_segment::NameRun& run) {
     if (!looks_here()) return;
     const std::uint64_t all =
@@ -97,9 +98,14 @@ struct NameVisitor {
     }
     PlacesInNames places{run, of->sieve->text.size()};
     folded_places(run.stretch(), of->sieve->folded, places);
-    // Outside ASCII, a name without the text in place may still hold it once lower-cased.
-    for (std::uint64_t tested = places.holding | (~run.ascii & all); tested != 0;
-         tested &= tested - 1) {
+    // Outside ASCII, a name without the text in place may still hold it once lower-cased, if
+    // it holds a character whose lower-case form holds ASCII.
+    std::uint64_t tested = places.holding;
+    for (std::uint64_t other = ~run.ascii & all & ~tested; other != 0; other &= other - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctzll(other));
+      if (holds_character_lowering_to_ascii(run.text(i))) tested |= std::uint64_t{1} << i;
+    }
+    for (; tested != 0; tested &= tested - 1) {
       const auto i = static_cast<std::size_t>(__builtin_ctzll(tested));
       const std::string_view text = run.text(i);
       if (passes(text, run.is_ascii(i))) found.lines.add(dirpath, text);
@@ -134,10 +140,10 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
                                       query.text.size() <= 2;
   const PreparedQuery part = prepare_query(scan.extension_part);
   const PreparedQuery* sieve = nullptr;
-  if (query.form == PreparedQuery::Form::ascii) {
+  if (query.form == PreparedQuery::Form::in_place) {
     sieve = &query;
   } else if (query.form == PreparedQuery::Form::every && scan.extensions.empty() &&
-             part.form == PreparedQuery::Form::ascii) {
+             part.form == PreparedQuery::Form::in_place) {
     sieve = &part;
   }
   NameScanFound found;

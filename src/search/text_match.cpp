@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/extended_utf8.h"
 #include "search/lowercase.h"
 
 namespace chazhao {
@@ -28,6 +29,8 @@ bool lowers_to_ascii_at(const unsigned char* bytes, std::size_t i, std::size_t s
   if (bytes[i] == 0xC4) return i + 1 < size && bytes[i + 1] == 0xB0;
   return bytes[i] == 0xE2 && i + 2 < size && bytes[i + 1] == 0x84 && bytes[i + 2] == 0xAA;
 }
+
+}  // namespace
 
 bool holds_character_lowering_to_ascii(std::string_view candidate) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(candidate.data());
@@ -55,6 +58,8 @@ bool holds_character_lowering_to_ascii(std::string_view candidate) {
   return false;
 }
 
+namespace {
+
 bool contains_in_lower_form(std::string_view candidate, std::string_view query,
                             std::string& lowered) {
   lowered.clear();
@@ -65,17 +70,33 @@ bool contains_in_lower_form(std::string_view candidate, std::string_view query,
 
 }  // namespace
 
+bool lowers_only_to_itself(char32_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) ||  // CJK punctuation, hiragana, katakana
+         (c >= 0x3400 && c <= 0x4DBF) ||  // CJK ideographs, extension A
+         (c >= 0x4E00 && c <= 0x9FFF) ||  // CJK ideographs
+         (c >= 0xAC00 && c <= 0xD7A3) ||  // Hangul syllables
+         (c >= 0xF900 && c <= 0xFAFF) ||  // CJK compatibility ideographs
+         (c >= 0x20000 && c <= 0x3134F);  // CJK ideographs, extensions B to G
+}
+
 PreparedQuery prepare_query(std::string_view query) {
   if (query.empty()) return {query, PreparedQuery::Form::every, {}};
   // No character lower-cases to an ASCII capital (checked against the tables by the tests).
-  bool ascii = true;
   for (const char byte : query) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (static_cast<unsigned>(c - 'A') < 26u) return {query, PreparedQuery::Form::none, {}};
-    if (c >= 0x80) ascii = false;
+    if (static_cast<unsigned>(byte - 'A') < 26u) return {query, PreparedQuery::Form::none, {}};
   }
-  if (!ascii) return {query, PreparedQuery::Form::other, {}};
-  return {query, PreparedQuery::Form::ascii, fold_query(query)};
+  for (std::size_t i = 0; i < query.size();) {
+    if (static_cast<unsigned char>(query[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const ExtendedUtf8Character c = decode_extended_utf8(query, i);
+    if (c.length == 0 || !lowers_only_to_itself(c.code_point)) {
+      return {query, PreparedQuery::Form::other, {}};
+    }
+    i += c.length;
+  }
+  return {query, PreparedQuery::Form::in_place, fold_query(query)};
 }
 
 bool contains_lowercased_unless_in_place(std::string_view candidate, const PreparedQuery& query,
@@ -91,10 +112,11 @@ bool contains_lowercased_unless_in_place(std::string_view candidate, const Prepa
       return true;
     case PreparedQuery::Form::none:
       return false;
-    case PreparedQuery::Form::ascii:
-      // ASCII lower-cases to ASCII one for one whatever stands around it, and every other
-      // character but two lower-cases to bytes from 0x80 up: so the query is found in the
-      // lower-case form exactly where it is found in place, unless one of those two occurs.
+    case PreparedQuery::Form::in_place:
+      // ASCII lower-cases to ASCII one for one whatever stands around it, every other
+      // character but two lower-cases to bytes from 0x80 up, and the query's other characters
+      // come of themselves alone: so the query is found in the lower-case form exactly where
+      // it is found in place, unless one of those two occurs.
       if (candidate_ascii || !holds_character_lowering_to_ascii(candidate)) return false;
       return contains_in_lower_form(candidate, query.text, lowered);
     case PreparedQuery::Form::other:

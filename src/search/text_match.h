@@ -20,14 +20,27 @@ struct PreparedQuery {
   enum class Form {
     every,  // empty: passes every candidate
     none,   // holds an ASCII capital, which no lower-case form holds
-    ascii,  // ASCII only: found in place, without lower-casing most candidates
+    // ASCII, and characters that lower-casing leaves as they are and makes of no other (the
+    // ideographs, kana and Hangul, see lowers_only_to_itself): found in place with ASCII
+    // capitals read as small letters, without lower-casing any candidate that holds neither
+    // İ nor the Kelvin sign.
+    in_place,
     other,  // anything else: searched in the lower-case form
   };
   std::string_view text;
   Form form;
-  FoldedQuery folded;  // for the ascii form
+  FoldedQuery folded;  // for the in-place form
 };
 PreparedQuery prepare_query(std::string_view query);
+
+// Whether lower-casing leaves `c` as it is and makes it of no other character: the CJK
+// ideographs and their punctuation, kana and Hangul syllables. The tests hold this to the
+// tables.
+bool lowers_only_to_itself(char32_t c);
+
+// Whether `candidate` holds İ (U+0130, lower-cased to i and a combining dot) or the Kelvin sign
+// (U+212A, to k): the only characters outside ASCII whose lower-case form holds ASCII.
+bool holds_character_lowering_to_ascii(std::string_view candidate);
 
 // What contains_lowercased decides once the in-place search of an ASCII query found nothing.
 // A candidate's lower-case form, where one is needed, is made in `lowered`: a scan keeps one
@@ -42,7 +55,7 @@ bool contains_lowercased_unless_in_place(std::string_view candidate, const Prepa
 // candidate is below 0x80 when the caller already knows it.
 inline bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
                                 bool candidate_ascii = false) {
-  if (query.form == PreparedQuery::Form::ascii) {
+  if (query.form == PreparedQuery::Form::in_place) {
     if (folded_contains(candidate, query.folded)) return true;
     if (candidate_ascii) return false;  // found in place or nowhere
   }
@@ -50,7 +63,7 @@ inline bool contains_lowercased(std::string_view candidate, const PreparedQuery&
 }
 inline bool contains_lowercased(std::string_view candidate, const PreparedQuery& query,
                                 bool candidate_ascii, std::string& lowered) {
-  if (query.form == PreparedQuery::Form::ascii) {
+  if (query.form == PreparedQuery::Form::in_place) {
     if (folded_contains(candidate, query.folded)) return true;
     if (candidate_ascii) return false;  // found in place or nowhere
   }

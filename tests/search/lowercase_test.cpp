@@ -91,7 +91,7 @@ TEST(ToLowerFull, PassesSurrogatesAndBrokenBytesThrough) {
 // to ASCII the same way inside and outside non-ASCII text. Nor does any lower-case form hold a
 // character that lower-casing changes, so a query holding one matches no name. Outside ASCII
 // only İ and the Kelvin sign lower-case to anything holding ASCII, so an ASCII query is
-// found in place in every other name.
+// found in place in every other name; and so is one that also holds ideographs, kana or Hangul.
 TEST(ToLowerFull, TablesKeepTheFastPathsExact) {
   for (char32_t c = 0; c < 0x110000; ++c) {
     const std::string lowered = to_lower_full(utf8(c));
@@ -103,6 +103,19 @@ TEST(ToLowerFull, TablesKeepTheFastPathsExact) {
       for (const char byte : lowered) {
         ASSERT_GE(static_cast<unsigned char>(byte), 0x80u)
             << "U+" << std::hex << static_cast<unsigned>(c);
+      }
+    }
+    // A query of such characters is found in place: they lower-case to themselves, and no
+    // other character's lower-case form holds them.
+    if (lowers_only_to_itself(c)) {
+      ASSERT_EQ(lowered, utf8(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+    } else if (lowered != utf8(c)) {
+      for (std::size_t i = 0; i < lowered.size();) {
+        const ExtendedUtf8Character part = decode_extended_utf8(lowered, i);
+        ASSERT_GT(part.length, 0u);
+        ASSERT_FALSE(lowers_only_to_itself(part.code_point))
+            << "U+" << std::hex << static_cast<unsigned>(c);
+        i += part.length;
       }
     }
     if (c < 0x80) {

@@ -171,7 +171,8 @@ TEST_F(NameSearchTest, ManyResultsAreListedInFileOrderAndCounted) {
 
 // The file search over many folders of random names agrees with testing each name by itself:
 // queries across the boundary of two neighbouring names, in capitals, at the end of long
-// names, in names that hold the Kelvin sign or İ, and one-character names fetched from the
+// names, in names that hold the Kelvin sign or İ (also for queries that hold an ideograph,
+// which are found in place too), and one-character names fetched from the
 // memo in the middle of a list. The large index is one that is scanned on several threads.
 TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
   static const std::string_view pieces[] = {"ne",     "ED",   "le",     "n",  "e", "needle",
@@ -184,8 +185,11 @@ TEST_F(NameSearchTest, ResultsAgreeWithTestingEveryNameAlone) {
     bool long_names = false;  // some past 128 bytes, their length's byte from 0x80 up
   };
   const Case cases[] = {
-      {60, 40, {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j", "e_", "文", "eN"}},
-      {9000, 70, {"needle", "k", "i\u0307", "文x"}},
+      {60,
+       40,
+       {"needle", "ne", "ee", "dl", "n", "ke", "k", "i\u0307", "le.j", "e_", "文", "eN", "k文",
+        "文e", "文é"}},
+      {9000, 70, {"needle", "k", "i\u0307", "文x", "k文"}},
       {30, 300, {"needle", "ne", "le", "xe", "k", "é"}, true},
   };
   std::mt19937 random(17);
