@@ -7,9 +7,9 @@
 // valid package. Mutated zip bytes mostly fail their CRC check, so the wrapped form is what lets
 // the fuzzer reach the XML handlers.
 //
-// Each read is made twice, once as the program reads (small parts parsed as trees) and once
-// with every part streamed through expat, and the two must hand on the same texts with the
-// same verdict: otherwise the tree parser judged a part otherwise than expat, and the input
+// Each read is made twice, once as the program reads (small plain parts read whole in one pass)
+// and once with every part streamed through expat, and the two must hand on the same texts
+// with the same verdict: otherwise the pass judged a part otherwise than expat, and the input
 // aborts as a crash would.
 
 #include <cstdint>
@@ -56,15 +56,15 @@ struct TextsRead {
 template <typename Read>
 bool read_on_both_paths(Read read) {
   OfficeScratch scratch;
-  const std::size_t program_cap = scratch.tree_part_cap;
+  const std::size_t program_cap = scratch.whole_part_cap;
   TextsRead streamed;
-  scratch.tree_part_cap = 0;
+  scratch.whole_part_cap = 0;
   streamed.ok = read(streamed.texts, scratch);
-  scratch.tree_part_cap = program_cap;
-  TextsRead tree;
-  tree.ok = read(tree.texts, scratch);
-  if (!(tree == streamed)) std::abort();
-  return tree.ok;
+  scratch.whole_part_cap = program_cap;
+  TextsRead whole;
+  whole.ok = read(whole.texts, scratch);
+  if (!(whole == streamed)) std::abort();
+  return whole.ok;
 }
 
 inline bool read_docx_on_both_paths(std::span<const char> bytes) {

@@ -16,8 +16,8 @@ constexpr int none = -1;
 
 struct DocxRead {
   const ParagraphFn* on_paragraph = nullptr;
-  // Asked to stop, the read ends at the next paragraph: a part read whole as a tree is not
-  // looked at chunk by chunk.
+  // Asked to stop, the read ends at the next paragraph: a part read whole is not looked at
+  // chunk by chunk.
   const std::stop_token* stop = nullptr;
 
   bool saw_document = false;

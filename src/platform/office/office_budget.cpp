@@ -5,10 +5,10 @@
 namespace chazhao {
 
 std::uint64_t part_read_bytes(std::uint64_t inflated) {
-  if (inflated <= xml_tree_part_cap_bytes) {
-    // Its bytes, their copy and what the reader keeps, beside the tree: 6.4 times the part,
-    // and a little more.
-    return 3 * inflated + std::min<std::uint64_t>(6 * inflated + inflated / 2, xml_tree_cap_bytes);
+  if (inflated <= xml_whole_part_cap_bytes) {
+    // Its bytes, their copy and what the reader keeps, beside the notes of its events: 6.4
+    // times the part, and a little more.
+    return 3 * inflated + std::min<std::uint64_t>(6 * inflated + inflated / 2, xml_tape_cap_bytes);
   }
   return inflated + 2 * zip_chunk_bytes;
 }
@@ -19,7 +19,7 @@ std::uint64_t header_size(const ZipPackage& package, const std::optional<std::st
 }
 
 std::uint64_t office_scratch_bytes(const OfficeScratch& scratch) {
-  return scratch.zip.capacity + scratch.inflated.capacity + scratch.tree_copy.capacity +
+  return scratch.zip.capacity + scratch.inflated.capacity + scratch.plain_copy.capacity +
          (scratch.tape ? xml_tape_bytes(*scratch.tape) : 0);
 }
 
@@ -27,7 +27,7 @@ void empty_office_scratch(OfficeScratch& scratch) {
   scratch.zip.compressed.reset();
   scratch.zip.capacity = 0;
   scratch.inflated = {};
-  scratch.tree_copy = {};
+  scratch.plain_copy = {};
   scratch.tape.reset();
 }
 

@@ -18,9 +18,10 @@ namespace chazhao {
 
 // What reading one part holds at most while it is read, by the inflated size that its header
 // gives, with what the reader keeps of it (the shared strings, a sheet's cells, a paragraph:
-// about the part's bytes or less). Read as a tree: its bytes, the copy the tree is parsed in,
-// and the tree with its tape, measured at 6.4 times the part for a sheet (less for the other
-// parts) and never beyond xml_tree_cap_bytes; streamed: the parser's buffers. A header that
+// about the part's bytes or less). Read whole: its bytes, the copy it is read in, and the notes
+// of its events, reckoned at 6.4 times the part (what a sheet's tree cost when a tree parser
+// read it; the notes cost less) and never beyond xml_tape_cap_bytes; streamed: the parser's
+// buffers. A header that
 // says less than its part holds is bounded by the caps of zip_package.h and of each reader,
 // not here.
 std::uint64_t part_read_bytes(std::uint64_t inflated);

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/office/xml_events.h"
+#include "platform/office/xml_plain_part.h"
 #include "platform/office/xml_stream.h"
-#include "platform/office/xml_tree.h"
 #include "platform/office/zip_package.h"
 
 namespace chazhao {
@@ -23,7 +23,7 @@ struct XmlPartBytes {
   char* reserve(std::size_t size);
 
   // A part at the cap, a chunk being read past it, and the NUL that ends it.
-  static constexpr std::size_t max_bytes = xml_tree_part_cap_bytes + zip_chunk_bytes + 1;
+  static constexpr std::size_t max_bytes = xml_whole_part_cap_bytes + zip_chunk_bytes + 1;
 };
 
 // The namespace of the last element streamed. Nearly every element of a part is in the
@@ -37,7 +37,7 @@ struct XmlLastNamespace {
 
 // How many parts went each way: a test that hands one in sees which way its parts were read.
 struct XmlPartTally {
-  std::size_t from_tree = 0;
+  std::size_t read_whole = 0;
   std::size_t streamed = 0;
 };
 
@@ -52,8 +52,8 @@ struct OfficeScratch {
   ~OfficeScratch();
 
   ZipBuffers zip;
-  XmlPartBytes inflated;   // a part inflated whole
-  XmlPartBytes tree_copy;  // the copy of it that a tree is parsed in, in place
+  XmlPartBytes inflated;    // a part inflated whole
+  XmlPartBytes plain_copy;  // the copy of it that is read, and changed, in one pass
   XmlTapePtr tape;
   XmlLastNamespace last_namespace;
   XmlSalts salts{std::random_device{}()};
@@ -62,9 +62,9 @@ struct OfficeScratch {
   // first (see office_budget.h). None: a reader alone, which takes nothing.
   ByteBudget* budget = nullptr;
 
-  // Parts that inflate to at most this are read as trees where they are plain; 0 streams every
+  // Parts that inflate to at most this are read whole where they are plain; 0 streams every
   // part through expat. Tests set it to compare the two ways.
-  std::size_t tree_part_cap = xml_tree_part_cap_bytes;
+  std::size_t whole_part_cap = xml_whole_part_cap_bytes;
   // Counted into when a test sets it.
   XmlPartTally* tally = nullptr;
 };

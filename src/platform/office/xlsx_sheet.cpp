@@ -262,7 +262,7 @@ std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::strin
   if (!read_xml_part(package, part, xml_events_of(read), scratch)) return std::nullopt;
   // Judged once the part has been read whole, against all it inflated to: then the verdict
   // does not depend on how far the part was read when a cell passed the budget, nor on whether
-  // it was read as a tree or streamed. Reading it cost no more than its bytes.
+  // it was read whole or streamed. Reading it cost no more than its bytes.
   SheetCells handed;
   handed.cells = read.cells.size();
   handed.handed_on_bytes = read.text.size() + read.shared_text_bytes +

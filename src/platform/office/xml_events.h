@@ -14,8 +14,8 @@ struct OfficeScratch;
 // Names come with their namespace URI; attributes as expat gives them (name, value, ...,
 // nullptr), where the readers look only at attributes without a namespace. Character data may
 // come in several pieces. A handler that returns false ends the read as a failed one. Nothing
-// reaches a handler before the parser that tells it has taken the part: a part read as a tree
-// has been checked whole first, so no event is ever taken back.
+// reaches a handler before the parser that tells it has taken the part: a part read whole has
+// been checked whole first, so no event is ever taken back.
 struct XmlEvents {
   void* state = nullptr;
   bool (*start)(void* state, const XmlName& name, const char** attributes) = nullptr;
@@ -40,28 +40,27 @@ XmlEvents xml_events_of(State& state) {
 }
 
 // The rules every part is read by, whichever parser reads it:
-//   - well-formed XML 1.0 as expat judges it: a part is read as a tree only where its bytes
-//     (is_plain_xml) and its whole tree (read_xml_tree) keep to what both parsers judge alike,
-//     and both are checked before any event is told; anything else goes to expat;
+//   - well-formed XML 1.0 as expat judges it: a part is read whole in one pass of our own only
+//     where all of it keeps to the plain XML that pass judges as expat would (read_plain_xml),
+//     checked before any event is told; anything else goes to expat;
 //   - no DOCTYPE, so no entity is ever declared or expanded; only the five predefined entities
 //     and character references;
 //   - a part inflates to at most zip_part_cap_bytes, past zip_ratio_floor_bytes to at most
 //     zip_ratio_cap times its compressed bytes, and a file's parts to zip_package_cap_bytes,
 //     counted on the bytes actually inflated (zip_package.h);
 //   - names are told by namespace URI, never by prefix (XmlName).
-// Reads one part and tells its events. A part that inflates to at most the tree cap is read
-// whole and parsed into a tree, which is several times faster than streaming it; a larger one,
-// or one that the tree parser would accept more readily than expat (anything unusual: a
-// DOCTYPE, comments, damaged text), is streamed through expat, whose verdict is the one that
-// counts. False when the part cannot be read, is not well-formed XML, or a handler failed.
+// Reads one part and tells its events. A part that inflates to at most the whole-part cap is
+// inflated whole and read in one pass where it is plain, which is several times faster than
+// streaming it; a larger one, or one holding anything unusual (a DOCTYPE, a processing
+// instruction, damaged text), is streamed through expat, whose verdict is the one that counts.
+// False when the part cannot be read, is not well-formed XML, or a handler failed.
 // Throws std::bad_alloc when memory ran out. What it keeps from part to part is the scratch's.
 bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
                    OfficeScratch& scratch);
 
-// A part inflated beyond this is streamed. Measured, a tree costs 6.4 times its text for a
-// sheet, 3.6 for shared strings and 2.4 for a document, and a reader keeps the part and the
-// copy the tree is parsed in beside its compressed bytes; a tree that could cost more than
-// its cap is not parsed (see xml_tree.h).
-inline constexpr std::size_t xml_tree_part_cap_bytes = 4u << 20;
+// A part inflated beyond this is streamed. A reader keeps the part and the copy it is read in
+// beside its compressed bytes, and the notes of its events, which may not pass their cap (see
+// xml_plain_part.h).
+inline constexpr std::size_t xml_whole_part_cap_bytes = 4u << 20;
 
 }  // namespace chazhao

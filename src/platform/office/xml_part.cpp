@@ -6,8 +6,7 @@
 
 #include "platform/office/office_scratch.h"
 #include "platform/office/xml_events.h"
-#include "platform/office/xml_plain_bytes.h"
-#include "platform/office/xml_tree.h"
+#include "platform/office/xml_plain_part.h"
 
 namespace chazhao {
 namespace {
@@ -87,21 +86,19 @@ bool parse_bytes(XML_Parser parser, const char* bytes, std::size_t size, bool la
   return parsed;
 }
 
-// A part inflated whole into the scratch's bytes, `used` bytes, read as a tree where it is
-// plain, and through expat otherwise. The tree is parsed in a copy, which the parse changes: a
-// tree that is refused (see xml_tree.h) has told nothing, and expat reads the bytes as they
-// were inflated. A copy costs far less than the parse.
+// A part inflated whole into the scratch's bytes, `used` bytes, read in one pass where it is
+// plain, and through expat otherwise. The pass reads a copy, which it changes: a part found not
+// plain (see xml_plain_part.h) has told nothing, and expat reads the bytes as they were
+// inflated. A copy costs far less than the pass.
 bool read_inflated_part(const XmlEvents& events, std::size_t used, OfficeScratch& scratch) {
   char* bytes = scratch.inflated.bytes.get();
   bytes[used] = '\0';
-  if (is_plain_xml(std::string_view(bytes, used))) {
-    char* copy = scratch.tree_copy.reserve(used + 1);
-    std::memcpy(copy, bytes, used + 1);
-    const XmlTreeRead tree = read_xml_tree(copy, used, events, scratch.tape);
-    if (tree != XmlTreeRead::not_plain) {
-      if (scratch.tally != nullptr) ++scratch.tally->from_tree;
-      return tree == XmlTreeRead::done;
-    }
+  char* copy = scratch.plain_copy.reserve(used + 1);
+  std::memcpy(copy, bytes, used + 1);
+  const XmlPlainRead plain = read_plain_xml(copy, used, events, scratch.tape);
+  if (plain != XmlPlainRead::not_plain) {
+    if (scratch.tally != nullptr) ++scratch.tally->read_whole;
+    return plain == XmlPlainRead::done;
   }
   Streamed streamed{&events, &scratch.last_namespace};
   XmlParserPtr parser = events_parser(streamed, scratch);
@@ -123,7 +120,7 @@ char* XmlPartBytes::reserve(std::size_t size) {
 
 bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
                    OfficeScratch& scratch) {
-  const std::size_t cap = std::min(scratch.tree_part_cap, xml_tree_part_cap_bytes);
+  const std::size_t cap = std::min(scratch.whole_part_cap, xml_whole_part_cap_bytes);
   const auto size_hint = zip_part_size(package, part);
   Streamed streamed{&events, &scratch.last_namespace};
   if (cap == 0 || !size_hint || *size_hint > cap) {

@@ -15,7 +15,7 @@ namespace chazhao {
 // transitional and strict documents are told apart by URI, never by prefix.
 inline constexpr char xml_namespace_separator = ' ';
 
-// The vocabularies the readers look for. The tree walk tells it once per namespace
+// The vocabularies the readers look for. The pass over plain parts tells it once per namespace
 // declaration instead of comparing URIs element by element.
 enum class XmlVocabulary : unsigned char { other, spreadsheet, wordprocessing };
 

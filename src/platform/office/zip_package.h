@@ -3,16 +3,16 @@
 // What bounds each reader of office files, in work and in memory, and the test in
 // tests/platform/office that shows it. Every reader reads its parts through this package, so
 // it does no more than its inflated bytes allow; what each could make of them beyond that is
-// bounded on its own, the same on the tree and the streamed path.
+// bounded on its own, the same on the whole and the streamed path.
 //
 //   reader           bounded by                                 shown by
 //   package          a part inflates to at most 256 MiB, past   XlsxReader.HostileOrDamaged-
 //                    8 MiB to at most 200 times its compressed  WorkbooksFail, DocxReader.Hostile-
 //                    bytes; the parts of a file to 1 GiB        OrDamagedFilesFail (bombs)
 //   XML              expat: linear, salted hashes, no DOCTYPE;  XmlVerdicts.MalformedDocuments-
-//                    tree: parts of at most 4 MiB whose tree    AreRefusedOnBothPaths (DOCTYPE);
-//                    and noted events could cost at most 16     XmlVerdicts.APartWhoseTreeCould-
-//                    MiB by their markup, 128 namespaces, 64    PassItsCapIsStreamedAlike
+//                    whole: parts of at most 4 MiB whose        AreRefusedOnBothPaths (DOCTYPE);
+//                    noted events could cost at most 16 MiB     XmlVerdicts.APartWhoseNotesCould-
+//                    by their markup, 128 namespaces, 64        PassTheirCapIsStreamedAlike
 //                    attributes an element, else expat
 //   relationships    100000 a part; a relative target keeps     Relationships.RelativeTargets-
 //                    its part's folder, 4 MiB of it all told    KeepTheFolderBoundedlyOften

@@ -106,26 +106,27 @@ TEST(OfficeBudget, WorkersReadAtOnceOnlyWhatTheBudgetHolds) {
         threads.emplace_back([&, w] {
           OfficeScratch scratch;
           scratch.budget = &budget;
-          bool counted = false;
           read[w] = read_file(c.kind, files[w].path, scratch, {}, [&] {
-            if (texts[w]++ != 0) return;
-            // Reading from the first text on: with a small budget, for long enough that the
-            // others would start too if they could; with a large one, until all read at once
-            // (however late a loaded machine starts them), or long past when they should.
-            counted = true;
-            const int now = ++reading;
-            int seen = most_reading;
-            while (now > seen && !most_reading.compare_exchange_weak(seen, now)) {
+            const std::size_t told = ++texts[w];
+            // Reading from the first text to the last, while the file's bytes are held: with a
+            // small budget, for long enough that the others would start too if they could;
+            // with a large one, until all read at once (however late a loaded machine starts
+            // them), or long past when they should.
+            if (told == 1) {
+              const int now = ++reading;
+              int seen = most_reading;
+              while (now > seen && !most_reading.compare_exchange_weak(seen, now)) {
+              }
+              if (c.one_at_a_time) {
+                std::this_thread::sleep_for(30ms);
+              } else {
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (most_reading.load() < workers && std::chrono::steady_clock::now() < deadline)
+                  std::this_thread::sleep_for(1ms);
+              }
             }
-            if (c.one_at_a_time) {
-              std::this_thread::sleep_for(30ms);
-              return;
-            }
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (most_reading.load() < workers && std::chrono::steady_clock::now() < deadline)
-              std::this_thread::sleep_for(1ms);
+            if (told == files[w].texts) --reading;
           });
-          if (counted) --reading;
         });
       }
     }

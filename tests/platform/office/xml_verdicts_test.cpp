@@ -1,5 +1,6 @@
-// The tree parser accepts much that expat refuses. Malformed parts, and well-formed ones
-// that office programs seldom write, must read the same whichever way they are parsed.
+// The pass that reads plain parts whole judges only what it can judge as expat would.
+// Malformed parts, and well-formed ones that office programs seldom write, must read the same
+// whichever way they are read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,21 +19,21 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::vector<std::string> texts;
-  bool from_tree = false;    // some part was read as a tree
+  bool read_whole = false;   // some part was read whole, in one pass
   std::size_t streamed = 0;  // parts streamed
   bool operator==(const Outcome& other) const { return ok == other.ok && texts == other.texts; }
 };
 
-// Reads with the given tree cap: the program's, or 0 to stream every part.
+// Reads with the given cap of parts read whole: the program's, or 0 to stream every part.
 template <typename Read>
 Outcome read_with_cap(std::size_t cap, Read read) {
   XmlPartTally tally;
   OfficeScratch scratch;
-  scratch.tree_part_cap = cap;
+  scratch.whole_part_cap = cap;
   scratch.tally = &tally;
   Outcome outcome;
   outcome.ok = read(outcome.texts, scratch);
-  outcome.from_tree = tally.from_tree > 0;
+  outcome.read_whole = tally.read_whole > 0;
   outcome.streamed = tally.streamed;
   return outcome;
 }
@@ -63,12 +64,12 @@ Outcome read_sheet(const std::string& data, std::size_t cap) {
   return read_workbook(xlsx_parts(shape), cap);
 }
 
-enum class Verdict { refused, read, read_from_tree };
+enum class Verdict { refused, read, read_whole };
 
 struct Case {
   const char* what;
   std::string xml;
-  Verdict verdict;  // expat's, and whether the tree must have read it
+  Verdict verdict;  // expat's, and whether the part must have been read whole
 };
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -95,11 +96,11 @@ void expect_same_on_both_paths(const std::vector<Case>& cases,
                                Outcome (*read)(const std::string&, std::size_t)) {
   for (const Case& c : cases) {
     const Outcome streamed = read(c.xml, 0);
-    const Outcome tree = read(c.xml, xml_tree_part_cap_bytes);
+    const Outcome whole = read(c.xml, xml_whole_part_cap_bytes);
     EXPECT_EQ(streamed.ok, c.verdict != Verdict::refused) << c.what;
-    EXPECT_EQ(tree, streamed) << c.what;
-    if (c.verdict == Verdict::read_from_tree) {
-      EXPECT_TRUE(tree.from_tree) << c.what;
+    EXPECT_EQ(whole, streamed) << c.what;
+    if (c.verdict == Verdict::read_whole) {
+      EXPECT_TRUE(whole.read_whole) << c.what;
     }
   }
 }
@@ -188,45 +189,44 @@ TEST(XmlVerdicts, MalformedDocumentsAreRefusedOnBothPaths) {
 TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"references of characters", in_text("&#x6587;&#20214; &#x1F600; &lt;&gt;&amp;&quot;&apos;"),
-       Verdict::read_from_tree},
-      {"white space alone is text", in_text("  "), Verdict::read_from_tree},
+       Verdict::read_whole},
+      {"white space alone is text", in_text("  "), Verdict::read_whole},
       {"text and runs mixed in a text element", in_text("a<w:tab/>b <x:y xmlns:x=\"urn:x\"/> c"),
-       Verdict::read_from_tree},
-      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read_from_tree},
-      {"no XML declaration", root_start + body + root_end, Verdict::read_from_tree},
+       Verdict::read_whole},
+      {"byte order mark", "\xEF\xBB\xBF" + in_text("bom"), Verdict::read_whole},
+      {"no XML declaration", root_start + body + root_end, Verdict::read_whole},
       {"declaration in single quotes, lower case",
        "<?xml version='1.0' encoding='utf-8'?>" + root_start + body + root_end,
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"default namespace",
        "<document xmlns=\"" + std::string(word_uri) +
            "\"><body><p><r><t>plain</t></r></p></body></document>",
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"a prefix bound anew inside",
        in_paragraph(
            "<w:r><w:t>kept</w:t></w:r><w:r xmlns:w=\"urn:other\"><w:t>foreign</w:t></w:r>"),
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"the default namespace undeclared",
        in_paragraph("<w:r><w:t>a</w:t></w:r><x xmlns=\"\"><w:r><w:t>b</w:t></w:r></x>"),
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"a namespace whose URI begins with the vocabulary's",
        in_paragraph("<w:r><w:t>a</w:t></w:r><w:r xmlns:x=\"" + std::string(word_uri) +
                     "x\"><x:t>b</x:t></w:r><w:r><w:t>c</w:t></w:r>"),
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"the xml prefix", in_paragraph("<w:r><w:t xml:space=\"preserve\"> x </w:t></w:r>"),
-       Verdict::read_from_tree},
-      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"),
-       Verdict::read_from_tree},
-      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read_from_tree},
+       Verdict::read_whole},
+      {"end tag with white space", in_paragraph("<w:r><w:t>x</w:t ></w:r>"), Verdict::read_whole},
+      {"'>' and ']]' in text", in_text("a > b ]] c"), Verdict::read_whole},
       {"white space after the root", declaration + root_start + body + root_end + "\n\n",
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"comment", in_paragraph("<w:r><w:t>a</w:t></w:r><!-- note --><w:r><w:t>b</w:t></w:r>"),
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"comments amid text, empty and holding markup",
-       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read_from_tree},
+       in_text("a<!---->b<!-- <w:t>c</w:t> -->d<!-->-->e"), Verdict::read_whole},
       {"attributes in single quotes, with '>' and spaces around '='",
-       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read_from_tree},
+       in_paragraph("<w:r w:a = 'x>y' w:b\n=\t\"'\"><w:t>q</w:t></w:r>"), Verdict::read_whole},
       {"names with digits, dots and hyphens",
-       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read_from_tree},
+       in_paragraph("<w:r><w:t>a</w:t><w:x-1.b w:c-2.d=\"\"/></w:r>"), Verdict::read_whole},
       {"deep nesting",
        in_paragraph("<w:r>" + repeated("<a>", 5000) + repeated("</a>", 5000) +
                     "<w:t>deep</w:t></w:r>"),
@@ -249,17 +249,17 @@ TEST(XmlVerdicts, UnusualButWellFormedDocumentsReadTheSameOnBothPaths) {
 TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
   const std::vector<Case> cases = {
       {"plain cells", "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"a reference in an address", "<row r=\"1\"><c r=\"&#67;1\"><v>7</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"a tab in a type is a space", "<row r=\"1\"><c r=\"A1\" t=\"b\t\"><v>1</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"a line feed in a row number is a space, which no number holds",
        "<row r=\"1\n\"><c><v>1</v></c></row>", Verdict::refused},
       {"a referenced tab stays a tab", "<row r=\"1\"><c r=\"A1\" t=\"b&#9;\"><v>1</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"a number with a reference", "<row r=\"1\"><c r=\"A1\"><v>&#49;.5</v></c></row>",
-       Verdict::read_from_tree},
+       Verdict::read_whole},
       {"a cell that is damaged", "<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>", Verdict::refused},
       {"duplicate attribute", "<row r=\"1\"><c r=\"A1\" r=\"B1\"><v>1</v></c></row>",
        Verdict::refused},
@@ -272,27 +272,27 @@ TEST(XmlVerdicts, SheetAttributesReadTheSameOnBothPaths) {
   expect_same_on_both_paths(cases, read_sheet);
 }
 
-// A tree is bounded before it is parsed, by what the part's markup could make of it: a part
-// dense in elements is streamed instead, and reads the same.
-TEST(XmlVerdicts, APartWhoseTreeCouldPassItsCapIsStreamedAlike) {
-  for (const int elements : {20000, 80000}) {
+// The notes of a part read whole are bounded before it is read, by what its markup could make
+// of them: a part dense in elements is streamed instead, and reads the same.
+TEST(XmlVerdicts, APartWhoseNotesCouldPassTheirCapIsStreamedAlike) {
+  for (const int elements : {20000, 300000}) {
     const std::string xml =
         in_paragraph(repeated("<x/>", elements) + "<w:r><w:t>dense</w:t></w:r>");
-    const Outcome tree = read_document(xml, xml_tree_part_cap_bytes);
-    // The package's relationships are read as a tree either way; the document only when
-    // sparse enough.
-    EXPECT_EQ(tree.streamed, elements == 20000 ? 0u : 1u) << elements;
-    EXPECT_EQ(tree, read_document(xml, 0)) << elements;
-    EXPECT_EQ(tree.texts, std::vector<std::string>{"dense"}) << elements;
+    const Outcome whole = read_document(xml, xml_whole_part_cap_bytes);
+    // The package's relationships are read whole either way; the document only when sparse
+    // enough.
+    EXPECT_EQ(whole.streamed, elements == 20000 ? 0u : 1u) << elements;
+    EXPECT_EQ(whole, read_document(xml, 0)) << elements;
+    EXPECT_EQ(whole.texts, std::vector<std::string>{"dense"}) << elements;
   }
 }
 
 // A declaration's standalone value is refused unless it is "yes" or "no" as written. A part
-// that declares it otherwise gets the same verdict and texts small (read as a tree where it is
-// plain) and past the size read as a tree (streamed), in a document, a sheet and the shared
+// that declares it otherwise gets the same verdict and texts small (read whole where it is
+// plain) and past the size read whole (streamed), in a document, a sheet and the shared
 // strings.
 TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
-  const std::string padding(xml_tree_part_cap_bytes + (512u << 10), ' ');
+  const std::string padding(xml_whole_part_cap_bytes + (512u << 10), ' ');
   const auto declared = [](std::string_view standalone) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"" + std::string(standalone) +
            "\"?>\n";
@@ -300,7 +300,7 @@ TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
   const auto document = [&](std::string_view standalone, const std::string& pad) {
     return read_document(declared(standalone) + root_start + "<w:body>" + pad +
                              "<w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>" + root_end,
-                         xml_tree_part_cap_bytes);
+                         xml_whole_part_cap_bytes);
   };
   WorkbookSpec shape;
   shape.sheets = {{"S", "worksheets/sheet1.xml",
@@ -316,7 +316,7 @@ TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
     xml.replace(0, default_head.size(), declared(standalone));
     const auto inside = xml.find('>', xml.find("<" + root)) + 1;
     xml.insert(inside, pad);
-    return read_workbook(with_part(workbook, part, xml), xml_tree_part_cap_bytes);
+    return read_workbook(with_part(workbook, part, xml), xml_whole_part_cap_bytes);
   };
   // A sheet and the shared strings, each by its part and its root.
   const std::vector<std::pair<std::string, std::string>> workbook_parts = {
@@ -333,7 +333,7 @@ TEST(XmlVerdicts, APartOfAnySizeGetsTheSameVerdictAndTexts) {
     EXPECT_EQ(small_document.ok, c.ok) << c.standalone;
     if (c.ok) {
       EXPECT_EQ(small_document.texts, word_texts) << c.standalone;
-      EXPECT_TRUE(small_document.from_tree) << c.standalone;
+      EXPECT_TRUE(small_document.read_whole) << c.standalone;
     }
     EXPECT_EQ(document(c.standalone, padding), small_document) << c.standalone;
 

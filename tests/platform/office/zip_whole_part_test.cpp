@@ -21,10 +21,10 @@ struct Reading {
 };
 
 // Read with every part that can be read whole so read, or with every part streamed; the parts
-// read as trees are counted into `tally`.
+// read whole in one pass are counted into `tally`.
 Reading read_docx(const std::string& bytes, bool whole, XmlPartTally* tally = nullptr) {
   OfficeScratch scratch;
-  scratch.tree_part_cap = whole ? xml_tree_part_cap_bytes : 0;
+  scratch.whole_part_cap = whole ? xml_whole_part_cap_bytes : 0;
   scratch.tally = tally;
   Reading reading;
   reading.ok = read_docx_bytes(
@@ -96,8 +96,8 @@ TEST(ZipWholePart, PartsNotAsTheirHeadersSayReadAsTheStreamReadsThem) {
   const std::vector<std::string> expected = {"one", "two"};
   XmlPartTally tally;
   EXPECT_EQ(read_docx(good, true, &tally), (Reading{true, expected}));
-  // The package's relationships and the document, read whole, as trees.
-  EXPECT_EQ(tally.from_tree, 2u);
+  // The package's relationships and the document, read whole, each in one pass.
+  EXPECT_EQ(tally.read_whole, 2u);
 }
 
 TEST(ZipWholePart, StoredPartsAreReadToo) {

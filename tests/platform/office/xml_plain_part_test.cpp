@@ -1,7 +1,7 @@
-// The reader's handlers run inside the tree parser's own traversal. What they throw must come
-// out as it does from the streamed path: running out of memory reaches the caller, any other
-// failure ends the read as a failed one. And nothing reaches them from a tree that is refused.
-#include "platform/office/xml_tree.h"
+// What the reader's handlers throw while a plain part's events are told must come out as it
+// does from the streamed path: running out of memory reaches the caller, any other failure
+// ends the read as a failed one. And nothing reaches them from a part that is not plain.
+#include "platform/office/xml_plain_part.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +39,17 @@ bool xml_text(Throwing& read, std::string_view) {
   return true;
 }
 
-XmlTreeRead read(const std::string& part, Throwing& state) {
-  std::string bytes = part;  // parsed in place, and followed by its NUL
+XmlPlainRead read(const std::string& part, Throwing& state) {
+  std::string bytes = part;  // changed in place, and followed by its NUL
   XmlTapePtr tape;
-  return read_xml_tree(bytes.data(), bytes.size(), xml_events_of(state), tape);
+  return read_plain_xml(bytes.data(), bytes.size(), xml_events_of(state), tape);
 }
 
-TEST(XmlTree, WhatAHandlerThrowsInsideTheTraversalComesOutAsFromTheStream) {
+TEST(XmlPlainPart, WhatAHandlerThrowsInsideTheTraversalComesOutAsFromTheStream) {
   const std::string part = "<a><b>one</b><b>two</b><b>three</b></a>";
 
   Throwing whole;
-  EXPECT_EQ(read(part, whole), XmlTreeRead::done);
+  EXPECT_EQ(read(part, whole), XmlPlainRead::done);
   EXPECT_EQ(whole.starts, 4);
   EXPECT_EQ(whole.texts, 3);
   EXPECT_EQ(whole.ends, 4);
@@ -61,15 +61,15 @@ TEST(XmlTree, WhatAHandlerThrowsInsideTheTraversalComesOutAsFromTheStream) {
 
   Throwing damaged;
   damaged.start_that_fails = 3;
-  EXPECT_EQ(read(part, damaged), XmlTreeRead::failed);
+  EXPECT_EQ(read(part, damaged), XmlPlainRead::failed);
   EXPECT_EQ(damaged.starts, 3);
   EXPECT_EQ(damaged.texts, 1);  // nothing after the failure
 }
 
-// The tree is checked whole before any event is told: a part that the walk finds not plain
-// near its end (where expat must judge it) has told nothing, so nothing is told twice when
-// expat reads it next.
-TEST(XmlTree, APartFoundNotPlainHasToldNothing) {
+// The part is checked whole before any event is told: a part found not plain near its end
+// (where expat must judge it) has told nothing, so nothing is told twice when expat reads it
+// next.
+TEST(XmlPlainPart, APartFoundNotPlainHasToldNothing) {
   const std::string plain_start = "<a><b>one</b><b>two</b>";
   const std::vector<std::string> late = {
       plain_start + "<q:c/></a>",                // an unbound prefix
@@ -79,7 +79,7 @@ TEST(XmlTree, APartFoundNotPlainHasToldNothing) {
   };
   for (const std::string& part : late) {
     Throwing told;
-    EXPECT_EQ(read(part, told), XmlTreeRead::not_plain) << part;
+    EXPECT_EQ(read(part, told), XmlPlainRead::not_plain) << part;
     EXPECT_EQ(told.starts + told.texts + told.ends, 0) << part;
   }
 }
