@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -39,13 +40,16 @@ bool xml_text(Throwing& read, std::string_view) {
   return true;
 }
 
-XmlPlainRead read(const std::string& part, Throwing& state) {
-  std::string bytes = part;  // changed in place, and followed by its NUL
+XmlPlainRead read(std::string_view part, Throwing& state) {
+  // Changed in place, and followed by its NUL: exactly that much memory, so that the sanitizers
+  // see any read beyond it.
+  std::vector<char> bytes(part.size() + 1, '\0');
+  std::copy(part.begin(), part.end(), bytes.begin());
   XmlTapePtr tape;
-  return read_plain_xml(bytes.data(), bytes.size(), xml_events_of(state), tape);
+  return read_plain_xml(bytes.data(), part.size(), xml_events_of(state), tape);
 }
 
-TEST(XmlPlainPart, WhatAHandlerThrowsInsideTheTraversalComesOutAsFromTheStream) {
+TEST(XmlPlainPart, WhatAHandlerThrowsWhileTheEventsAreToldComesOutAsFromTheStream) {
   const std::string part = "<a><b>one</b><b>two</b><b>three</b></a>";
 
   Throwing whole;
@@ -81,6 +85,28 @@ TEST(XmlPlainPart, APartFoundNotPlainHasToldNothing) {
     Throwing told;
     EXPECT_EQ(read(part, told), XmlPlainRead::not_plain) << part;
     EXPECT_EQ(told.starts + told.texts + told.ends, 0) << part;
+  }
+}
+
+// A part cut short anywhere, inside a name, a tag, a value, a reference, a comment or a
+// character, is not plain and has told nothing; the whole part is read to its end.
+TEST(XmlPlainPart, APartCutShortAnywhereIsNotPlainAndHasToldNothing) {
+  const std::string parts[] = {
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<w:document xmlns:w=\"urn:w\" xmlns=\"urn:d\"><w:body a=\"x &amp; &#x4E2D; y\">"
+      "<!-- 注 --><w:t xml:space=\"preserve\">中文 &lt;b&gt; &#20013;\t</w:t>"
+      "<longer-name.x/></w:body></w:document>",
+      "<abcdefghijklmnop><abcdefghijklmnop/></abcdefghijklmnop>",
+  };
+  for (const std::string& part : parts) {
+    Throwing whole;
+    ASSERT_EQ(read(part, whole), XmlPlainRead::done) << part;
+    EXPECT_GT(whole.starts, 0);
+    for (std::size_t cut = 0; cut < part.size(); ++cut) {
+      Throwing told;
+      EXPECT_EQ(read(std::string_view(part).substr(0, cut), told), XmlPlainRead::not_plain) << cut;
+      EXPECT_EQ(told.starts + told.texts + told.ends, 0) << cut;
+    }
   }
 }
 
