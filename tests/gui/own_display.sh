@@ -37,16 +37,28 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "own_display: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
+# Taking connections once a client can read the root window: on a loaded machine that came
+# after the display's number, and a window manager started before it gave up at once.
+for _ in $(seq 100); do
+  xprop -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
 
 if [ -n "$window_manager" ]; then
-  HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  # Ready once it announces itself on the root window.
-  for _ in $(seq 100); do
+  # Ready once it announces itself on the root window; started again if it ended first.
+  for _ in 1 2 3; do
+    HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+    kill "$wm_pid" 2>/dev/null || true
+    wm_pid=""
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+  [ -n "$wm_pid" ] ||
     { echo "own_display: openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
 fi
 
