@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/little_endian.h"
+
 // The one-byte codes of the index file and the limits the writer works to. The stream is a
 // small stack machine: texts and lists are pushed, lists are filled by appends, three values
 // make a record, and every stored value takes the next memo number.
@@ -33,11 +35,7 @@ inline constexpr std::size_t frame_header_bytes = 9;
 // Longer lists are written in runs of at most this many elements.
 inline constexpr std::size_t append_run_elements = 1000;
 
-// The unsigned little-endian number of `width` bytes at `at`: every length and memo number.
-inline std::uint64_t read_le(const unsigned char* at, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | at[i];
-  return value;
-}
+// Every length and memo number is little-endian.
+using chazhao::read_le;
 
 }  // namespace chazhao::index_code

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/little_endian.h"
+
 namespace chazhao {
 namespace {
 
@@ -25,17 +27,17 @@ constexpr int max_end_candidates = 4;
 constexpr std::uint16_t saturated16 = 0xFFFF;
 constexpr std::uint32_t saturated32 = 0xFFFFFFFF;
 
+// The container's fields, little-endian.
 std::uint16_t u16(const char* at) {
-  const auto* b = reinterpret_cast<const unsigned char*>(at);
-  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  return static_cast<std::uint16_t>(read_le(reinterpret_cast<const unsigned char*>(at), 2));
 }
 
 std::uint32_t u32(const char* at) {
-  return std::uint32_t{u16(at)} | (std::uint32_t{u16(at + 2)} << 16);
+  return static_cast<std::uint32_t>(read_le(reinterpret_cast<const unsigned char*>(at), 4));
 }
 
 std::uint64_t u64(const char* at) {
-  return std::uint64_t{u32(at)} | (std::uint64_t{u32(at + 4)} << 32);
+  return read_le(reinterpret_cast<const unsigned char*>(at), 8);
 }
 
 // [offset, offset + length) of the file: from memory, or read into `scratch`. nullptr when the
