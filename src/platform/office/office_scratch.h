@@ -19,11 +19,11 @@ struct XmlPartBytes {
   std::unique_ptr<char[]> bytes;
   std::size_t capacity = 0;
 
-  // Room for `size` bytes, what it held kept.
+  // Room for `size` bytes; what it held is not kept.
   char* reserve(std::size_t size);
 
-  // A part at the cap, a chunk being read past it, and the NUL that ends it.
-  static constexpr std::size_t max_bytes = xml_whole_part_cap_bytes + zip_chunk_bytes + 1;
+  // A part at the cap and the NUL that ends it.
+  static constexpr std::size_t max_bytes = xml_whole_part_cap_bytes + 1;
 };
 
 // The namespace of the last element streamed. Nearly every element of a part is in the

@@ -49,10 +49,12 @@ XmlEvents xml_events_of(State& state) {
 //     zip_ratio_cap times its compressed bytes, and a file's parts to zip_package_cap_bytes,
 //     counted on the bytes actually inflated (zip_package.h);
 //   - names are told by namespace URI, never by prefix (XmlName).
-// Reads one part and tells its events. A part that inflates to at most the whole-part cap is
-// inflated whole and read in one pass where it is plain, which is several times faster than
-// streaming it; a larger one, or one holding anything unusual (a DOCTYPE, a processing
-// instruction, damaged text), is streamed through expat, whose verdict is the one that counts.
+// Reads one part and tells its events. A part that its headers say inflates to at most the
+// whole-part cap, and that inflates to exactly what they say (its CRC included), is read whole
+// in one pass where it is plain, which is several times faster than streaming it. Any other
+// part (larger, damaged, not as its headers describe it, or holding anything unusual: a
+// DOCTYPE, a processing instruction, damaged text) is streamed through expat from its first
+// byte, whose verdict is the one that counts.
 // False when the part cannot be read, is not well-formed XML, or a handler failed.
 // Throws std::bad_alloc when memory ran out. What it keeps from part to part is the scratch's.
 bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,

@@ -79,9 +79,8 @@ void throw_if_out_of_memory(XML_Parser parser) {
   }
 }
 
-bool parse_bytes(XML_Parser parser, const char* bytes, std::size_t size, bool last) {
-  const bool parsed = XML_Parse(parser, bytes, static_cast<int>(size),
-                                last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
+bool parse_bytes(XML_Parser parser, const char* bytes, std::size_t size) {
+  const bool parsed = XML_Parse(parser, bytes, static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
   throw_if_out_of_memory(parser);
   return parsed;
 }
@@ -102,75 +101,37 @@ bool read_inflated_part(const XmlEvents& events, std::size_t used, OfficeScratch
   }
   Streamed streamed{&events, &scratch.last_namespace};
   XmlParserPtr parser = events_parser(streamed, scratch);
-  return parser && parse_bytes(parser.get(), bytes, used, true);
+  return parser && parse_bytes(parser.get(), bytes, used);
 }
 
 }  // namespace
 
 char* XmlPartBytes::reserve(std::size_t size) {
   if (size > capacity) {
-    const std::size_t grown = std::max(size, std::min(capacity * 2, max_bytes));
-    std::unique_ptr<char[]> more(new char[grown]);
-    if (capacity != 0) std::memcpy(more.get(), bytes.get(), capacity);
-    bytes = std::move(more);
-    capacity = grown;
+    bytes.reset();  // the old room goes before the new is taken
+    capacity = std::max(size, std::min(capacity * 2, max_bytes));
+    bytes.reset(new char[capacity]);
   }
   return bytes.get();
 }
 
 bool read_xml_part(const ZipPackage& package, std::string_view part, const XmlEvents& events,
                    OfficeScratch& scratch) {
+  // Read whole where the part is small and exactly as its headers describe it; anything else
+  // (a part larger, damaged, or of another size than its headers say) is streamed through
+  // expat from its first byte, and expat's verdict is the only one.
   const std::size_t cap = std::min(scratch.whole_part_cap, xml_whole_part_cap_bytes);
   const auto size_hint = zip_part_size(package, part);
+  if (cap != 0 && size_hint && *size_hint <= cap) {
+    const auto size = static_cast<std::size_t>(*size_hint);
+    char* bytes = scratch.inflated.reserve(size + 1);
+    if (const auto whole = inflate_zip_part_whole(package, part, bytes, size, scratch.zip)) {
+      return read_inflated_part(events, *whole, scratch);
+    }
+  }
   Streamed streamed{&events, &scratch.last_namespace};
-  if (cap == 0 || !size_hint || *size_hint > cap) {
-    XmlParserPtr parser = events_parser(streamed, scratch);
-    if (!parser) return false;
-    return parse_zip_part(package, part, parser.get());
-  }
-
-  // Inflated whole in one call where the part is as its headers say; otherwise in chunks,
-  // unless it grows past the cap (its header may say less than it holds): then what came so
-  // far and the rest are streamed.
-  XmlPartBytes& inflated = scratch.inflated;
-  inflated.reserve(static_cast<std::size_t>(*size_hint) + zip_chunk_bytes + 1);
-  std::size_t used = 0;
-  XmlParserPtr parser{nullptr, XML_ParserFree};
-  if (const auto whole = inflate_zip_part_whole(
-          package, part, inflated.bytes.get(), static_cast<std::size_t>(*size_hint), scratch.zip)) {
-    used = *whole;
-    return read_inflated_part(events, used, scratch);
-  }
-  const bool read = stream_zip_part(
-      package, part,
-      [&](std::size_t wanted) -> char* {
-        if (!parser) return inflated.reserve(used + wanted + 1) + used;
-        return static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(wanted)));
-      },
-      [&](std::size_t length, bool last) {
-        if (parser) {
-          const bool parsed = XML_ParseBuffer(parser.get(), static_cast<int>(length),
-                                              last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
-          throw_if_out_of_memory(parser.get());
-          return parsed;
-        }
-        used += length;
-        if (used <= cap) return true;
-        parser = events_parser(streamed, scratch);
-        return parser && parse_bytes(parser.get(), inflated.bytes.get(), used, last);
-      });
-  if (parser) {
-    throw_if_out_of_memory(parser.get());
-    return read;
-  }
-  if (!read) {
-    // The part failed part way (damage, a limit, a stop): a stream would have told the
-    // events of what came before, and so does this.
-    parser = events_parser(streamed, scratch);
-    if (parser) parse_bytes(parser.get(), inflated.bytes.get(), used, false);
-    return false;
-  }
-  return read_inflated_part(events, used, scratch);
+  XmlParserPtr parser = events_parser(streamed, scratch);
+  return parser && parse_zip_part(package, part, parser.get());
 }
 
 }  // namespace chazhao

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -145,8 +146,7 @@ std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std
   const std::optional<PartData> part = part_data(package, name);
   if (!part) return std::nullopt;
   const ZipEntry& entry = *part->entry;
-  if (entry.method != zip_method_deflated || entry.size == 0 || entry.size > capacity ||
-      entry.size > zip_part_cap_bytes ||
+  if (entry.size == 0 || entry.size > capacity || entry.size > zip_part_cap_bytes ||
       entry.compressed_size > entry.size + compressed_slack_bytes ||
       (entry.size > zip_ratio_floor_bytes && entry.size / zip_ratio_cap > entry.compressed_size) ||
       package.inflated_bytes + entry.size > zip_package_cap_bytes) {
@@ -169,14 +169,19 @@ std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std
   }
 
   const auto size = static_cast<std::size_t>(entry.size);
-  std::size_t used_in = 0;
-  std::size_t produced = 0;
-  const libdeflate_result result = libdeflate_deflate_decompress_ex(
-      decompressor, compressed, compressed_size, out, size, &used_in, &produced);
-  if (result != LIBDEFLATE_SUCCESS || used_in != compressed_size || produced != size ||
-      libdeflate_crc32(0, out, size) != entry.crc) {
-    return std::nullopt;
+  if (entry.method == zip_method_stored) {
+    if (compressed_size != size) return std::nullopt;
+    std::memcpy(out, compressed, size);
+  } else {
+    std::size_t used_in = 0;
+    std::size_t produced = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        decompressor, compressed, compressed_size, out, size, &used_in, &produced);
+    if (result != LIBDEFLATE_SUCCESS || used_in != compressed_size || produced != size) {
+      return std::nullopt;
+    }
   }
+  if (libdeflate_crc32(0, out, size) != entry.crc) return std::nullopt;
   package.inflated_bytes += entry.size;
   return size;
 }

@@ -107,8 +107,8 @@ struct ZipBuffers {
   std::size_t capacity = 0;
 };
 
-// Inflates a deflated part in one call into `out`, which holds its inflated size as the
-// header gives it (at most `capacity`). Only a part read exactly as its headers describe it
+// Inflates a part in one call (copies a stored one) into `out`, which holds its inflated size
+// as the header gives it (at most `capacity`). Only a part read exactly as its headers describe it
 // (that size, all of its compressed bytes, their CRC) is taken, and counted against the
 // package's limits: nullopt otherwise, and nothing counted, for a stream to decide.
 std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std::string_view name,

@@ -311,9 +311,7 @@ TEST(ZipArchive, EveryLayoutAndDamageReadAlikeFromMemoryAndFromTheFile) {
       EXPECT_EQ(in_memory.streamed,
                 verdict == Verdict::reads ? std::optional(expected) : std::nullopt)
           << what;
-      // Stored parts are left to the stream.
-      const bool whole = verdict == Verdict::reads && layout.options.deflated;
-      EXPECT_EQ(in_memory.whole, whole ? std::optional(expected) : std::nullopt) << what;
+      EXPECT_EQ(in_memory.whole, in_memory.streamed) << what;
       EXPECT_EQ(by_offsets.opened, in_memory.opened) << what;
       EXPECT_EQ(by_offsets.streamed, in_memory.streamed) << what;
       EXPECT_EQ(by_offsets.whole, in_memory.whole) << what;
