@@ -31,31 +31,6 @@ inline bool is_relationships_uri(std::string_view uri) {
          uri == "http://purl.oclc.org/ooxml/officeDocument/relationships";
 }
 
-// The local name of an element of the vocabulary whose two URIs are given, out of expat's
-// "<uri> <local>", or nullptr for an element of any other. The URI is compared where it stands
-// rather than found by its separator first: elements come by the million in a large part.
-inline const char* local_name_in(const char* name, std::string_view transitional,
-                                 std::string_view strict) {
-  for (const std::string_view uri : {transitional, strict}) {
-    // strncmp stops at the name's end: a shorter name is no match, and is not read beyond.
-    if (std::strncmp(name, uri.data(), uri.size()) == 0 &&
-        name[uri.size()] == xml_namespace_separator) {
-      return name + uri.size() + 1;
-    }
-  }
-  return nullptr;
-}
-
-inline const char* spreadsheet_local_name(const char* name) {
-  return local_name_in(name, "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
-                       "http://purl.oclc.org/ooxml/spreadsheetml/main");
-}
-
-inline const char* wordprocessing_local_name(const char* name) {
-  return local_name_in(name, "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
-                       "http://purl.oclc.org/ooxml/wordprocessingml/main");
-}
-
 // Whether an attribute name as expat gives it is `local` with no namespace (a name in a
 // namespace holds a space).
 inline bool is_plain_attribute(const char* name, std::string_view local) {
