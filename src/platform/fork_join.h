@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include "platform/thread_start.h"
 
@@ -29,13 +30,15 @@ void fork_join(std::size_t count, Task task, std::size_t stack_bytes = 0) {
       if (!failure) failure = std::current_exception();
     }
   };
+  const std::vector<int> processors = spread_processors(count);
   // Task i and the tasks below it in the tree: 2i + 1 and 2i + 2, and theirs.
   const auto run_share = [&](const auto& self, std::size_t i) -> void {
     JoinedThread children[2];
     for (int c = 0; c < 2; ++c) {
       const std::size_t child = 2 * i + 1 + static_cast<std::size_t>(c);
       if (child >= count) break;
-      children[c] = start_thread([&self, child] { self(self, child); }, stack_bytes);
+      children[c] =
+          start_thread([&self, child] { self(self, child); }, stack_bytes, processors[child]);
     }
     guarded(i);
     for (int c = 0; c < 2; ++c) {

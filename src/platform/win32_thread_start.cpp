@@ -28,7 +28,7 @@ void JoinedThread::join() {
   if (thread_.joinable()) thread_.join();
 }
 
-JoinedThread start_thread(std::function<void()> work, std::size_t) {
+JoinedThread start_thread(std::function<void()> work, std::size_t, int) {
   JoinedThread thread;
   try {
     thread.thread_ = std::thread(std::move(work));
@@ -36,6 +36,10 @@ JoinedThread start_thread(std::function<void()> work, std::size_t) {
   } catch (const std::bad_alloc&) {
   }
   return thread;
+}
+
+std::vector<int> spread_processors(std::size_t count) {
+  return std::vector<int>(count, -1);
 }
 
 }  // namespace chazhao

@@ -45,6 +45,8 @@ class ReadAhead {
         slots_(std::max<std::size_t>(window, 1)) {
     workers = std::min(workers, count);
     threads_.reserve(workers);
+    // Placed by the system, not spread as fork_join's threads are: spread, the content
+    // searches took 6 to 12% longer on eight processors.
     for (std::size_t i = 0; i < workers; ++i) {
       JoinedThread thread = start_thread([this] {
         Worker worker = make_worker_();

@@ -12,6 +12,10 @@
 
 #include "platform/thread_start.h"
 
+#ifndef _WIN32
+#include <sched.h>
+#endif
+
 namespace chazhao {
 namespace {
 
@@ -81,6 +85,34 @@ TEST(StartThread, ReturnsAnUnstartedThreadWithoutRunningTheWork) {
   started.join();
   EXPECT_FALSE(started.started());
   EXPECT_TRUE(ran);
+}
+
+// Threads started together are spread over the processors the process may use, the caller's
+// first; one started on a processor is let go wherever its starter may run once it runs.
+TEST(StartThread, ThreadsStartSpreadAndAreThenLetGo) {
+  cpu_set_t mine;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+  const auto usable = static_cast<std::size_t>(CPU_COUNT(&mine));
+  const std::vector<int> spread = spread_processors(2 * usable + 1);
+  ASSERT_EQ(spread.size(), 2 * usable + 1);
+  std::set<int> first_round;
+  for (std::size_t i = 0; i < spread.size(); ++i) {
+    ASSERT_GE(spread[i], 0) << i;
+    EXPECT_TRUE(CPU_ISSET(spread[i], &mine)) << spread[i];
+    if (i < usable) first_round.insert(spread[i]);
+    if (i >= usable) {
+      EXPECT_EQ(spread[i], spread[i - usable]) << i;
+    }
+  }
+  EXPECT_EQ(first_round.size(), usable);
+
+  cpu_set_t inside;
+  CPU_ZERO(&inside);
+  JoinedThread thread = start_thread([&] { ::sched_getaffinity(0, sizeof inside, &inside); }, 0,
+                                     spread[spread.size() - 2]);
+  ASSERT_TRUE(thread.started());
+  thread.join();
+  EXPECT_TRUE(CPU_EQUAL(&inside, &mine));
 }
 #endif
 
