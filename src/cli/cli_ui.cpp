@@ -12,6 +12,10 @@ namespace {
 
 // Results leave in large writes: a million lines must not cost a million system calls.
 constexpr std::size_t flush_threshold_bytes = 1 << 20;
+// A batch of lines at least this large goes out as it is, after what waits before it. Copied,
+// it would also fault in the buffer's pages as they are first written, which on a virtual
+// machine cost more than the copy: a search printing 1.4 MB spent a tenth of its time there.
+constexpr std::size_t direct_write_bytes = 16 << 10;
 
 void write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -100,8 +104,9 @@ void CliUi::append_link_lines(std::string_view lines) {
     }
     return;
   }
-  if (pending_.empty() && lines.size() >= flush_threshold_bytes && !output_to_terminal_) {
-    write_all(STDOUT_FILENO, lines);  // a big batch goes out as it is, without a copy
+  if (lines.size() >= direct_write_bytes && !output_to_terminal_) {
+    if (!pending_.empty()) flush();
+    write_all(STDOUT_FILENO, lines);
     return;
   }
   write_soon(lines);

@@ -171,6 +171,31 @@ TEST(Cli, NamesMappedInTheIndexAreShownEscapedAndPipedAsStored) {
             std::string::npos);
 }
 
+// Many results leave in large writes of their own, the lines of names fetched from the index's
+// memo among them in small ones: piped, they come out in the order that --null, which writes
+// every line on its own, gives them.
+TEST(Cli, ManyResultsKeepTheirOrderWhateverTheirWrites) {
+  CliScene scene;
+  for (int folder = 0; folder < 600; ++folder) {
+    const std::string at = "c/folder_" + std::to_string(folder) + "/";
+    // One character, stored once and fetched after: its lines stand among long runs of others.
+    if (folder % 200 == 0) scene.trees.file(at + "x");
+    for (int file = 0; file < 3; ++file) {
+      scene.trees.file(at + "a_name_long_enough_to_fill_pieces_" + std::to_string(file) + ".txt");
+    }
+  }
+  ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
+  // "x" is in every name here; a query that short also looks at the fetched names.
+  const CliRun lines = scene.run({"-d", "C:", "--query", "x", "find", "files"});
+  const CliRun ended_by_nul = scene.run({"--null", "-d", "C:", "--query", "x", "find", "files"});
+  ASSERT_EQ(lines.status, 0);
+  ASSERT_EQ(ended_by_nul.status, 0);
+  EXPECT_EQ(line_count(lines.out), 1804u);  // and the scene's notes/Cat.txt
+  std::string as_lines = ended_by_nul.out;
+  std::replace(as_lines.begin(), as_lines.end(), '\0', '\n');
+  EXPECT_EQ(lines.out, as_lines);
+}
+
 // Under an address-space limit in a child (plain builds only, see support/address_limit.h).
 
 #ifndef CHAZHAO_NO_ADDRESS_LIMIT
