@@ -351,20 +351,19 @@ struct Reader {
       const std::size_t length = at[1];
       if (at[0] != code::short_text || at[2 + length] != code::memo_store) break;
       bool ascii = true;
+      bool checked = true;
 #if defined(__SSE2__)
       if (length < 32) {
-        const auto low = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2))));
-        const auto high = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 18))));
-        ascii = ((low | (high << 16)) & ((1u << length) - 1)) == 0;
+        const ShortTextLook look = look_at_short_text(at + 2, length);
+        ascii = look.ascii;
+        checked = look.valid;
       } else {
-        ascii = all_ascii(at + 2, length, 256);
+        checked = ascii = all_ascii(at + 2, length, 256);
       }
 #else
-      ascii = all_ascii(at + 2, length, 256);
+      checked = ascii = all_ascii(at + 2, length, 256);
 #endif
-      if (!ascii && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length})) {
+      if (!checked && !is_extended_utf8({reinterpret_cast<const char*>(at + 2), length})) {
         fine = false;
         break;
       }

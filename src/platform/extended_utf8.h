@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chazhao {
 
@@ -57,6 +62,49 @@ inline ExtendedUtf8Character decode_extended_utf8(std::string_view text, std::si
 
 // True when the whole text is a run of valid sequences.
 bool is_extended_utf8(std::string_view text);
+
+#if defined(__SSE2__)
+// What a look at a short text found: `length` (below 32) bytes at `text`, where 32 bytes may
+// be read. `valid` where it is ASCII or holds only two- and three-byte sequences other than
+// those that begin with E0 (which need a look at their second byte), each whole; `ascii` where
+// it is all ASCII. A text not found valid may still be extended UTF-8: is_extended_utf8
+// decides. Names are mostly this short, and a name of ideographs holds nothing else: the
+// masks of its bytes say at once where each sequence begins and what must follow.
+struct ShortTextLook {
+  bool ascii = false;
+  bool valid = false;
+};
+inline ShortTextLook look_at_short_text(const unsigned char* text, std::size_t length) {
+  const auto mask_of = [text](auto&& marks) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(marks(low))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(marks(high))) << 16;
+  };
+  const std::uint32_t within = (std::uint32_t{1} << length) - 1;
+  // Compared as signed bytes: 0x80..0xBF are below -64, 0xC2..0xDF from -62 to -33, and
+  // 0xE1..0xEF from -31 to -17.
+  const std::uint32_t beyond = mask_of([](__m128i b) { return b; }) & within;
+  if (beyond == 0) return {true, true};
+  const std::uint32_t continuing =
+      mask_of([](__m128i b) { return _mm_cmplt_epi8(b, _mm_set1_epi8(-64)); }) & within;
+  const std::uint32_t two = mask_of([](__m128i b) {
+                              return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-63)),
+                                                   _mm_cmplt_epi8(b, _mm_set1_epi8(-32)));
+                            }) &
+                            within;
+  const std::uint32_t three = mask_of([](__m128i b) {
+                                return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-32)),
+                                                     _mm_cmplt_epi8(b, _mm_set1_epi8(-16)));
+                              }) &
+                              within;
+  // Each lead's continuation bytes, in a 64-bit mask so that none falls off the end unseen.
+  const std::uint64_t wanted =
+      std::uint64_t{two} << 1 | std::uint64_t{three} << 1 | std::uint64_t{three} << 2;
+  const bool valid = (continuing | two | three) == beyond && wanted == continuing;
+  return {false, valid};
+}
+#endif
 
 // Appends the form of one code point (up to U+10FFFF; a surrogate gets its three-byte form).
 inline void append_extended_utf8(std::string& out, char32_t c) {

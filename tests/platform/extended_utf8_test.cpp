@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -117,6 +119,60 @@ TEST(ExtendedUtf8, WholeTextAgreesWithSequenceBySequence) {
     ASSERT_EQ(is_extended_utf8(text), valid) << round;
   }
 }
+
+#if defined(__SSE2__)
+// The look at a short text never calls valid what is not, and calls valid every text of ASCII
+// and two- and three-byte sequences other than those of E0, whatever bytes follow it.
+TEST(ExtendedUtf8, ALookAtAShortTextAgreesWithTheWholeCheck) {
+  struct Piece {
+    std::string_view bytes;
+    bool covered;  // the look finds a text of such pieces valid
+  };
+  static const Piece pieces[] = {
+      {"a", true},
+      {"0123456", true},
+      {"\xC3\xA9", true},
+      {"\xE6\x96\x87", true},
+      {"\xED\xA0\x80", true},
+      {"\xEF\xBF\xBF", true},
+      {"\xE0\xA0\x80", false},
+      {"\xF0\x9F\x98\x80", false},
+      {"\x80", false},
+      {"\xC0\xAF", false},
+      {"\xC1\xBF", false},
+      {"\xC3", false},
+      {"\xE6\x96", false},
+      {"\xE0\x9F\xBF", false},
+      {"\xF0\x9F\x98", false},
+      {"\xF5", false},
+      {"\xFF", false},
+  };
+  std::mt19937 random(17);
+  for (int round = 0; round < 50000; ++round) {
+    std::string text;
+    bool covered = true;
+    while (true) {
+      const Piece& piece = pieces[random() % 3 == 0 ? random() % std::size(pieces) : random() % 6];
+      if (text.size() + piece.bytes.size() >= 32 || random() % 8 == 0) break;
+      text += piece.bytes;
+      covered = covered && piece.covered;
+    }
+    unsigned char room[64];
+    for (unsigned char& byte : room) byte = static_cast<unsigned char>(random());
+    std::memcpy(room, text.data(), text.size());
+    const ShortTextLook look = look_at_short_text(room, text.size());
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    ASSERT_EQ(look.ascii, ascii) << round;
+    if (look.valid) {
+      ASSERT_TRUE(is_extended_utf8(text)) << round;
+    }
+    if (covered) {
+      ASSERT_TRUE(look.valid) << round;
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace chazhao
