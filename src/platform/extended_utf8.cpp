@@ -11,6 +11,49 @@ bool is_continuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+#if defined(__SSE2__)
+// Whether the text is found valid from the masks of its bytes, sixteen at a time: ASCII and
+// sequences of two and three bytes, each whole. False says nothing: four-byte sequences and
+// damage are left to the loop of is_extended_utf8. Folder paths of Chinese names are long runs
+// of such sequences, which the loop takes a branch or more at a time.
+bool found_valid_by_masks(const unsigned char* text, std::size_t size) {
+  // Compared as signed bytes: 0x80..0xBF are below -64, 0xA0..0xBF from -96 on, 0xC2..0xDF
+  // from -62 to -33, 0xE0 is -32 and 0xE1..0xEF from -31 to -17.
+  const auto mask = [](__m128i marks) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(marks));
+  };
+  const auto between = [](__m128i b, int above, int below) {
+    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(above))),
+                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(below))));
+  };
+  std::uint32_t wanted_in = 0;  // continuation bytes that leads of the last block want here
+  std::uint32_t high_in = 0;    // of them, those after E0, which must be 0xA0 or more
+  for (std::size_t at = 0; at < size; at += 16) {
+    __m128i b;
+    if (size - at >= 16) {
+      b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    } else {
+      unsigned char last[16] = {};
+      std::memcpy(last, text + at, size - at);
+      b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    }
+    const std::uint32_t beyond = mask(b);
+    const std::uint32_t continuing = mask(_mm_cmplt_epi8(b, _mm_set1_epi8(-64)));
+    const std::uint32_t continuing_high = mask(between(b, -97, -64));
+    const std::uint32_t two = mask(between(b, -63, -32));
+    const std::uint32_t after_e0 = mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(-32)));
+    const std::uint32_t three = after_e0 | mask(between(b, -32, -16));
+    if ((continuing | two | three) != beyond) return false;
+    const std::uint32_t wanted = wanted_in | two << 1 | three << 1 | three << 2;
+    const std::uint32_t high = high_in | after_e0 << 1;
+    if ((wanted & 0xFFFF) != continuing || (high & 0xFFFF & ~continuing_high) != 0) return false;
+    wanted_in = wanted >> 16;
+    high_in = high >> 16;
+  }
+  return wanted_in == 0;
+}
+#endif
+
 }  // namespace
 
 std::size_t extended_utf8_sequence_length(std::string_view text, std::size_t pos) {
@@ -23,6 +66,9 @@ bool is_extended_utf8(std::string_view text) {
   // extended_utf8_sequence_length accepts (held together by the tests).
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = p + text.size();
+#if defined(__SSE2__)
+  if (text.size() >= 16 && found_valid_by_masks(p, text.size())) return true;
+#endif
   while (p < end) {
     if (end - p >= 8) {
       // Names are mostly ASCII: skip eight plain bytes at a time, then up to the first other.

@@ -92,8 +92,10 @@ TEST(ExtendedUtf8, WholeTextAgreesWithSequenceBySequence) {
                                             "\xE6\x96\x87",
                                             "\xED\xA0\x80",
                                             "\xF0\x9F\x98\x80",
+                                            "\xE0\xA4\x85",
                                             "\x80",
                                             "\xC0\xAF",
+                                            "\xC1\xBF",
                                             "\xC3",
                                             "\xE6\x96",
                                             "\xE0\x9F\xBF",
@@ -102,11 +104,17 @@ TEST(ExtendedUtf8, WholeTextAgreesWithSequenceBySequence) {
                                             "\xF5",
                                             "\xFF"};
   std::mt19937 random(5);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 40000; ++round) {
     std::string text;
-    const int count = static_cast<int>(random() % 6);
-    for (int i = 0; i < count; ++i)
-      text += pieces[random() % 4 == 0 ? random() % std::size(pieces) : random() % 2];
+    // Short texts, and long ones whose sequences cross the sixteen-byte steps, all good but
+    // for at most one piece.
+    const int count = static_cast<int>(round % 2 == 0 ? random() % 6 : random() % 40);
+    const int odd_one = random() % 2 == 0 ? static_cast<int>(random() % 40) : -1;
+    for (int i = 0; i < count; ++i) {
+      const std::size_t mostly_ascii = random() % 4 == 0 ? random() % 7 : random() % 2;
+      text += pieces[i == odd_one ? random() % std::size(pieces)
+                                  : (round % 4 == 1 ? random() % 7 : mostly_ascii)];
+    }
     bool valid = true;
     for (std::size_t pos = 0; pos < text.size();) {
       const std::size_t length = extended_utf8_sequence_length(text, pos);
