@@ -15,7 +15,9 @@ constexpr std::size_t flush_threshold_bytes = 1 << 20;
 // A batch of lines at least this large goes out as it is, after what waits before it. Copied,
 // it would also fault in the buffer's pages as they are first written, which on a virtual
 // machine cost more than the copy: a search printing 1.4 MB spent a tenth of its time there.
-constexpr std::size_t direct_write_bytes = 16 << 10;
+// Result pieces cut by the lines of names fetched from the memo are often smaller than a piece
+// of 32 KiB: with 16 KiB here, a search of 8,557 hits took 1.05 to 1.13 times as long.
+constexpr std::size_t direct_write_bytes = 8 << 10;
 
 void write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
