@@ -41,11 +41,11 @@ bool found_valid_by_masks(const unsigned char* text, std::size_t size) {
     const std::uint32_t continuing = mask(_mm_cmplt_epi8(b, _mm_set1_epi8(-64)));
     const std::uint32_t continuing_high = mask(between(b, -97, -64));
     const std::uint32_t two = mask(between(b, -63, -32));
-    const std::uint32_t after_e0 = mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(-32)));
-    const std::uint32_t three = after_e0 | mask(between(b, -32, -16));
+    const std::uint32_t e0_leads = mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(-32)));
+    const std::uint32_t three = e0_leads | mask(between(b, -32, -16));
     if ((continuing | two | three) != beyond) return false;
     const std::uint32_t wanted = wanted_in | two << 1 | three << 1 | three << 2;
-    const std::uint32_t high = high_in | after_e0 << 1;
+    const std::uint32_t high = high_in | e0_leads << 1;
     if ((wanted & 0xFFFF) != continuing || (high & 0xFFFF & ~continuing_high) != 0) return false;
     wanted_in = wanted >> 16;
     high_in = high >> 16;
