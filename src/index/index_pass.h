@@ -10,7 +10,7 @@
 //   void name(std::string_view name, bool ascii);  // folder names first, then file names
 //   void folder_names_end();
 //   std::size_t later_name();  // a name the memo gives, settled by settle() later
-//   void settle(std::size_t token, std::string_view name);
+//   void settle(std::size_t token, std::string_view name);  // in the order of the tokens
 // One visitor is made per stretch, by `make(first)` (`first`: the stretch that starts the
 // file); the visitors of the stretches that make up the stream come back in file order. A
 // text a visitor is given lives only during the call: it copies what it keeps.
