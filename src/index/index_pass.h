@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -41,6 +42,7 @@ struct IndexPass {
   IndexFault fault = IndexFault::unreadable;
   std::vector<Visitor> visitors;   // in file order; empty unless fault is none
   bool by_general_reader = false;  // the stretches did not make up the stream, or one was told
+  std::uint64_t bytes_read = 0;    // by all readers together, as often as each read them
 
   bool read() const { return fault == IndexFault::none; }
 };
@@ -178,7 +180,7 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
     if (segment.end == seg::End::met) {
       segments[segment.met].validated.store(true);
       if (segments[segment.met].refused.load()) give_up();
-    } else if (segment.end == seg::End::malformed) {
+    } else if (segment.end == seg::End::malformed || segment.end == seg::End::overran) {
       segment.refused.store(true);
       if (i == 0 || segment.validated.load()) give_up();
     }
@@ -231,8 +233,11 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
 
 template <typename Visitor, typename Make>
 IndexPass<Visitor> run(IndexLoading& loading, Make& make, const PassShape& shape) {
-  if (shape.general_only) return read_generally<Visitor>(loading, make);
-  return read_in_stretches<Visitor>(loading, make, loading.region_count);
+  IndexPass<Visitor> pass = shape.general_only
+                                ? read_generally<Visitor>(loading, make)
+                                : read_in_stretches<Visitor>(loading, make, loading.region_count);
+  pass.bytes_read = loading.bytes_read.load();
+  return pass;
 }
 
 }  // namespace index_pass_detail

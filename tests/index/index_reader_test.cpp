@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <span>
@@ -552,6 +553,64 @@ TEST(IndexReaders, FetchesMayNotOutgrowTheFile) {
 
 namespace chazhao {
 namespace {
+
+// A visitor that collects the records and counts what it was handed, in every stretch made.
+struct CountingCollector {
+  testing::RecordCollector collected;
+  std::atomic<std::size_t>* handed;
+  void begin_record(std::string_view dirpath) {
+    ++*handed;
+    collected.begin_record(dirpath);
+  }
+  void folder_names_end() { collected.folder_names_end(); }
+  void name(std::string_view name, bool ascii) {
+    ++*handed;
+    collected.name(name, ascii);
+  }
+  std::size_t later_name() {
+    ++*handed;
+    return collected.later_name();
+  }
+  void settle(std::size_t token, std::string_view name) { collected.settle(token, name); }
+};
+
+// A path may end in the bytes of a record's end and of the next path's beginning: F1 87 94 8C
+// is one character, 03 "C:/" a text of three bytes. A stretch that guesses its start there
+// reads on in step with the stream, and no reader meets it. Whatever the guesses, each byte
+// is read and each name handed over a few times at most, and the records are the general
+// reader's.
+TEST(IndexReaders, StretchesBegunInsidePathsReadOnlyTheirShare) {
+  std::vector<DirectoryRecord> records;
+  for (int i = 0; i < 12000; ++i) {
+    records.push_back({"C:/" + std::string(200, 'p') + std::to_string(100000 + i) +
+                           "\xF1\x87\x94\x8C\x03"
+                           "C:/",
+                       {},
+                       {"n"}});
+  }
+  sort_records(records);
+  const std::string stream = encode_index(records);
+  ASSERT_GT(stream.size(), std::size_t{2} << 20);
+  ASSERT_EQ(tuples(testing::read_records_of_bytes(stream, {.general_only = true})),
+            tuples(records));
+  const std::size_t handed_in_one_read = records.size() * 2;
+  for (const std::size_t stretches : {2, 8, 64, 200}) {
+    std::atomic<std::size_t> handed{0};
+    auto pass = read_index_pass_of_bytes<CountingCollector>(stream,
+                                                            [&handed](bool) {
+                                                              return CountingCollector{{}, &handed};
+                                                            },
+                                                            {.stretches = stretches});
+    ASSERT_EQ(pass.fault, IndexFault::none) << stretches;
+    std::vector<DirectoryRecord> read;
+    for (CountingCollector& part : pass.visitors) {
+      for (DirectoryRecord& record : part.collected.records) read.push_back(std::move(record));
+    }
+    EXPECT_EQ(tuples(read), tuples(records)) << stretches;
+    EXPECT_LE(pass.bytes_read, 4 * stream.size()) << stretches;
+    EXPECT_LE(handed.load(), 3 * handed_in_one_read) << stretches;
+  }
+}
 
 // An index whose one-character names (memo fetches after their first time) first occur all
 // through it, so that every later thread fetches names stored before it began, by earlier
