@@ -24,6 +24,7 @@ enum class IndexFault : std::uint8_t {
   not_a_list_of_records,  // the list left is not of records of a text and two lists of texts
   list_in_two_places,     // one list named twice: by two records, or as both lists of one
   fetches_outgrow_file,   // the texts fetched from the memo hold more bytes than the file
+  changed_while_read,     // the file's size, times or identity changed while it was read
 };
 
 }  // namespace chazhao

@@ -242,22 +242,39 @@ IndexPass<Visitor> run(IndexLoading& loading, Make& make, const PassShape& shape
 
 }  // namespace index_pass_detail
 
-// One pass over a file already open, as it stands now.
+// One pass over a file already open, as it stands now. A file that another program wrote to
+// while it was read (its size, times or identity no longer those it was opened with) is no
+// index: its bytes may be of two versions, which can make a sound stream together.
 template <typename Visitor, typename Make>
 IndexPass<Visitor> read_index_pass(const OpenedFile& file, Make make, const PassShape& shape = {}) {
   IndexLoading loading;
   if (!start_loading(loading, file, index_pass_detail::stretches_for(file.size, shape))) return {};
-  return index_pass_detail::run<Visitor>(loading, make, shape);
+  IndexPass<Visitor> pass = index_pass_detail::run<Visitor>(loading, make, shape);
+  // (A file cut short is found so by the reading itself.)
+  const std::optional<FileState> now = state_of(file);
+  if (pass.fault != IndexFault::unreadable && (!now || *now != file.state)) {
+    pass.fault = now ? IndexFault::changed_while_read : IndexFault::unreadable;
+    pass.visitors.clear();
+  }
+  return pass;
 }
 
-// One pass over the index file `file`. `make(bool first)` gives a fresh visitor. Throws
-// std::bad_alloc when memory runs out (a visitor's own tables).
+// One pass over the index file `file`. `make(bool first)` gives a fresh visitor. A file that
+// changed while it was read is read once more, as it then stands (a refresh that put a new
+// index in place of the one being read changes the former one too); a second change makes it
+// no index. Throws std::bad_alloc when memory runs out (a visitor's own tables).
 template <typename Visitor, typename Make>
 IndexPass<Visitor> read_index_pass(const std::filesystem::path& file, Make make,
                                    const PassShape& shape = {}) {
-  const auto opened = open_for_reading(file);
-  if (!opened) return {};
-  return read_index_pass<Visitor>(*opened, std::move(make), shape);
+  std::uint64_t bytes_read = 0;
+  for (int attempt = 0;; ++attempt) {
+    const auto opened = open_for_reading(file);
+    if (!opened) return {};
+    IndexPass<Visitor> pass = read_index_pass<Visitor>(*opened, make, shape);
+    bytes_read += pass.bytes_read;
+    pass.bytes_read = bytes_read;
+    if (pass.fault != IndexFault::changed_while_read || attempt == 1) return pass;
+  }
 }
 
 // The same over bytes already in memory.
