@@ -24,6 +24,10 @@ enum class IndexFault : std::uint8_t {
   not_a_list_of_records,  // the list left is not of records of a text and two lists of texts
   list_in_two_places,     // one list named twice: by two records, or as both lists of one
   fetches_outgrow_file,   // the texts fetched from the memo hold more bytes than the file
+  changed_while_read,     // the file's size, times or identity changed while it was read
+  // A list or mark no index can use: a list appended to a list, a list on the stack beside
+  // the index list and the two lists of the record being made, or a third open mark.
+  unusable_list_or_mark,
 };
 
 }  // namespace chazhao

@@ -85,8 +85,19 @@ struct Parser {
   std::vector<Value> pool;  // list elements, in runs
   std::vector<Run> runs;
 
+  // Lists now on the stack. An index's values all end up in it (no code drops one), and a
+  // list there is the index list or a name list of one record: beside the index list, only
+  // the two lists of the record being made can wait on the stack, any other list dooms the
+  // stream. Likewise a mark is open only above the index list and above the name list being
+  // filled. Held to that as it reads, the reader refuses a stream of lists or marks at once,
+  // instead of filling its tables with them up to the file's end.
+  std::size_t lists_on_stack = 0;
+
   IndexFault fault = IndexFault::none;  // the rule broken, once the run has stopped on one
 };
+
+constexpr std::size_t most_lists_on_stack = 3;
+constexpr std::size_t most_open_marks = 2;
 
 // Every refusal goes through here: the reason is one byte set where the rule breaks, so the
 // codes that are kept pay nothing for it.
@@ -116,7 +127,10 @@ std::size_t fence(const Parser& p) {
   return p.marks.empty() ? 0 : p.marks.back();
 }
 
+// Appends the values to the list; appending none takes no room (a stream of empty runs would
+// otherwise fill the tables with nothing up to the file's end).
 void append_to_list(Parser& p, std::size_t list, const Value* first, std::size_t count) {
+  if (count == 0) return;
   const std::size_t run = p.runs.size();
   p.runs.push_back({p.pool.size(), count});
   p.pool.insert(p.pool.end(), first, first + count);
@@ -142,6 +156,21 @@ bool push_text(Parser& p) {
   return true;
 }
 
+// One more list on the stack, where an index can still use it.
+bool push_list_count(Parser& p) {
+  if (++p.lists_on_stack > most_lists_on_stack) {
+    return refuse(p, IndexFault::unusable_list_or_mark);
+  }
+  return true;
+}
+
+// Whether any of the values is a list (which no list may hold).
+bool holds_a_list(const Value* first, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (first[i].what() == Kind::list) return true;
+  return false;
+}
+
 bool push_memo(Parser& p, int index_width) {
   std::uint64_t index = 0;
   if (!read_le(p, index_width, index)) return refuse(p, IndexFault::past_the_end);
@@ -151,6 +180,7 @@ bool push_memo(Parser& p, int index_width) {
     p.fetched_bytes += text_of(reinterpret_cast<const char*>(p.bytes), value).size();
     if (p.fetched_bytes > p.size) return refuse(p, IndexFault::fetches_outgrow_file);
   }
+  if (value.what() == Kind::list && !push_list_count(p)) return false;
   p.stack.push_back(value);
   return true;
 }
@@ -171,6 +201,7 @@ bool run_codes(Parser& p) {
         break;
       }
       case code::empty_list:
+        if (!push_list_count(p)) return false;
         p.stack.push_back(make_value(Kind::list, p.lists.size()));
         p.lists.push_back({});
         break;
@@ -179,6 +210,7 @@ bool run_codes(Parser& p) {
         p.memo.push_back(p.stack.back());
         break;
       case code::mark:
+        if (p.marks.size() == most_open_marks) return refuse(p, IndexFault::unusable_list_or_mark);
         p.marks.push_back(p.stack.size());
         break;
       case code::append_many: {
@@ -189,6 +221,9 @@ bool run_codes(Parser& p) {
         if (p.stack[mark - 1].what() != Kind::list) {
           return refuse(p, IndexFault::append_to_non_list);
         }
+        if (holds_a_list(p.stack.data() + mark, p.stack.size() - mark)) {
+          return refuse(p, IndexFault::unusable_list_or_mark);
+        }
         append_to_list(p, p.stack[mark - 1].number(), p.stack.data() + mark, p.stack.size() - mark);
         p.stack.resize(mark);
         break;
@@ -197,6 +232,8 @@ bool run_codes(Parser& p) {
         if (p.stack.size() < fence(p) + 2) return refuse(p, IndexFault::too_few_values);
         const Value& list = p.stack[p.stack.size() - 2];
         if (list.what() != Kind::list) return refuse(p, IndexFault::append_to_non_list);
+        if (p.stack.back().what() == Kind::list)
+          return refuse(p, IndexFault::unusable_list_or_mark);
         append_to_list(p, list.number(), &p.stack.back(), 1);
         p.stack.pop_back();
         break;
@@ -204,6 +241,8 @@ bool run_codes(Parser& p) {
       case code::triple: {
         if (p.stack.size() < fence(p) + 3) return refuse(p, IndexFault::too_few_values);
         const std::size_t first = p.stack.size() - 3;
+        for (std::size_t i = first; i < first + 3; ++i)
+          p.lists_on_stack -= p.stack[i].what() == Kind::list ? 1 : 0;
         p.records.push_back({p.stack[first], p.stack[first + 1], p.stack[first + 2]});
         p.stack.resize(first);
         p.stack.push_back(make_value(Kind::record, p.records.size() - 1));

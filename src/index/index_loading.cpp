@@ -38,6 +38,7 @@ void start_loading(IndexLoading& loading, std::string_view memory, std::size_t r
 
 bool read_source(IndexLoading& loading, char* into, std::size_t from, std::size_t length) {
   if (length == 0) return true;
+  loading.bytes_read.fetch_add(length, std::memory_order_relaxed);
   if (loading.file == nullptr) {
     std::memcpy(into, loading.memory.data() + from, length);
     return true;

@@ -24,6 +24,8 @@ struct IndexLoading {
   std::atomic<bool> failed{false};
   // Set once the outcome is known to need no more bytes: readers stop reading then.
   std::atomic<bool> given_up{false};
+  // Every byte any reader read from the source, counted as often as it was read.
+  std::atomic<std::uint64_t> bytes_read{0};
   // The whole file, for the general reader, read from the start as far as it has come.
   ReservedBytes reserved;
   std::size_t loaded = 0;

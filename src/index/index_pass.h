@@ -10,7 +10,7 @@
 //   void name(std::string_view name, bool ascii);  // folder names first, then file names
 //   void folder_names_end();
 //   std::size_t later_name();  // a name the memo gives, settled by settle() later
-//   void settle(std::size_t token, std::string_view name);
+//   void settle(std::size_t token, std::string_view name);  // in the order of the tokens
 // One visitor is made per stretch, by `make(first)` (`first`: the stretch that starts the
 // file); the visitors of the stretches that make up the stream come back in file order. A
 // text a visitor is given lives only during the call: it copies what it keeps.
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -41,6 +42,7 @@ struct IndexPass {
   IndexFault fault = IndexFault::unreadable;
   std::vector<Visitor> visitors;   // in file order; empty unless fault is none
   bool by_general_reader = false;  // the stretches did not make up the stream, or one was told
+  std::uint64_t bytes_read = 0;    // by all readers together, as often as each read them
 
   bool read() const { return fault == IndexFault::none; }
 };
@@ -178,7 +180,7 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
     if (segment.end == seg::End::met) {
       segments[segment.met].validated.store(true);
       if (segments[segment.met].refused.load()) give_up();
-    } else if (segment.end == seg::End::malformed) {
+    } else if (segment.end == seg::End::malformed || segment.end == seg::End::overran) {
       segment.refused.store(true);
       if (i == 0 || segment.validated.load()) give_up();
     }
@@ -231,28 +233,48 @@ IndexPass<Visitor> read_in_stretches(IndexLoading& loading, Make& make, std::siz
 
 template <typename Visitor, typename Make>
 IndexPass<Visitor> run(IndexLoading& loading, Make& make, const PassShape& shape) {
-  if (shape.general_only) return read_generally<Visitor>(loading, make);
-  return read_in_stretches<Visitor>(loading, make, loading.region_count);
+  IndexPass<Visitor> pass = shape.general_only
+                                ? read_generally<Visitor>(loading, make)
+                                : read_in_stretches<Visitor>(loading, make, loading.region_count);
+  pass.bytes_read = loading.bytes_read.load();
+  return pass;
 }
 
 }  // namespace index_pass_detail
 
-// One pass over a file already open, as it stands now.
+// One pass over a file already open, as it stands now. A file that another program wrote to
+// while it was read (its size, times or identity no longer those it was opened with) is no
+// index: its bytes may be of two versions, which can make a sound stream together.
 template <typename Visitor, typename Make>
 IndexPass<Visitor> read_index_pass(const OpenedFile& file, Make make, const PassShape& shape = {}) {
   IndexLoading loading;
   if (!start_loading(loading, file, index_pass_detail::stretches_for(file.size, shape))) return {};
-  return index_pass_detail::run<Visitor>(loading, make, shape);
+  IndexPass<Visitor> pass = index_pass_detail::run<Visitor>(loading, make, shape);
+  // (A file cut short is found so by the reading itself.)
+  const std::optional<FileState> now = state_of(file);
+  if (pass.fault != IndexFault::unreadable && (!now || *now != file.state)) {
+    pass.fault = now ? IndexFault::changed_while_read : IndexFault::unreadable;
+    pass.visitors.clear();
+  }
+  return pass;
 }
 
-// One pass over the index file `file`. `make(bool first)` gives a fresh visitor. Throws
-// std::bad_alloc when memory runs out (a visitor's own tables).
+// One pass over the index file `file`. `make(bool first)` gives a fresh visitor. A file that
+// changed while it was read is read once more, as it then stands (a refresh that put a new
+// index in place of the one being read changes the former one too); a second change makes it
+// no index. Throws std::bad_alloc when memory runs out (a visitor's own tables).
 template <typename Visitor, typename Make>
 IndexPass<Visitor> read_index_pass(const std::filesystem::path& file, Make make,
                                    const PassShape& shape = {}) {
-  const auto opened = open_for_reading(file);
-  if (!opened) return {};
-  return read_index_pass<Visitor>(*opened, std::move(make), shape);
+  std::uint64_t bytes_read = 0;
+  for (int attempt = 0;; ++attempt) {
+    const auto opened = open_for_reading(file);
+    if (!opened) return {};
+    IndexPass<Visitor> pass = read_index_pass<Visitor>(*opened, make, shape);
+    bytes_read += pass.bytes_read;
+    pass.bytes_read = bytes_read;
+    if (pass.fault != IndexFault::changed_while_read || attempt == 1) return pass;
+  }
 }
 
 // The same over bytes already in memory.

@@ -51,12 +51,14 @@ struct LaterName {
   std::size_t token;            // the visitor's
 };
 
-enum class End : std::uint8_t { running, malformed, met, finished, given_up };
+// `overran`: the reader passed by the starts of two later segments without meeting either (see
+// Reader::meets).
+enum class End : std::uint8_t { running, malformed, met, finished, given_up, overran };
 
 struct Segment {
   std::atomic<std::size_t> start{start_unknown};
   std::atomic<bool> validated{false};  // a reader before it met it
-  std::atomic<bool> refused{false};    // it ended malformed
+  std::atomic<bool> refused{false};    // it ended malformed or overran
   End end = End::running;
   std::size_t met = 0;  // the segment it met
   std::uint64_t stores = 0;
@@ -424,32 +426,48 @@ struct Reader {
     return true;
   }
 
+  // Starts of later segments this reader went past without meeting them.
+  std::size_t passed = 0;
+
+  enum class Meeting : std::uint8_t { no, met, overran };
+
   // Whether the reading position, between records, is where a later segment began, in the
   // state it began in: segments passed by, or begun in another state, are no boundary of this
   // stream and are skipped. A segment's start is settled here once the reading comes to its
   // region, so that whether one is met never depends on which thread ran first.
-  bool meets(bool in_run) {
+  //
+  // A start passed by means that it or this reader's own lies inside a text (a path may end in
+  // the bytes of a record's end and the next path's beginning), and each then reads on in step
+  // with the stream: a reader that went on past every such start would read the rest of the
+  // file, as would every other reader that began inside a text. So a reader goes past one
+  // start at most and stops at the second: no byte is read by more than a few readers,
+  // whatever the guesses, and where the chain of meetings breaks the general reader reads on.
+  Meeting meets(bool in_run) {
     while (next < segment_count) {
-      if (pos < region_start(loading, next)) return false;
+      if (pos < region_start(loading, next)) return Meeting::no;
       const std::size_t start = start_of(loading, segments[next], next, guess_window);
-      if (start == start_code(pos, in_run)) return true;
+      if (start == start_code(pos, in_run)) return Meeting::met;
       if (start == no_start || start / 2 <= pos) {
+        // A region where no segment began is read by this reader alone.
+        if (start != no_start && ++passed > 1) return Meeting::overran;
         ++next;
         region_end = next < segment_count ? region_start(loading, next) : size;
         continue;
       }
-      return false;
+      return Meeting::no;
     }
-    return false;
+    return Meeting::no;
   }
 
   End read(bool in_run) {
     for (;;) {
       if (loading.given_up.load(std::memory_order_relaxed)) return End::given_up;
-      if (meets(in_run)) {
+      const Meeting meeting = meets(in_run);
+      if (meeting == Meeting::met) {
         segment.met = next;
         return End::met;
       }
+      if (meeting == Meeting::overran) return End::overran;
       unsigned char op = 0;
       if (!peek(op)) return End::malformed;
       if (in_run) {

@@ -78,6 +78,7 @@ IndexPass<Visitor> read_index_pass_tallying(const std::filesystem::path& file, M
   IndexPass<Visitor> pass;
   pass.fault = tallied.fault;
   pass.by_general_reader = tallied.by_general_reader;
+  pass.bytes_read = tallied.bytes_read;
   for (WithRoots<Visitor>& part : tallied.visitors) {
     tally->add(part.tally);
     pass.visitors.push_back(std::move(part.visitor));

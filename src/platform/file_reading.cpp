@@ -8,11 +8,12 @@ namespace chazhao {
 // back.
 
 OpenedFile::OpenedFile(OpenedFile&& other) noexcept
-    : handle(std::exchange(other.handle, -1)), size(other.size) {}
+    : handle(std::exchange(other.handle, -1)), size(other.size), state(other.state) {}
 
 OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
   std::swap(handle, other.handle);
   std::swap(size, other.size);
+  std::swap(state, other.state);
   return *this;
 }
 

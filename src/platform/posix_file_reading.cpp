@@ -10,6 +10,18 @@
 
 namespace chazhao {
 
+namespace {
+
+FileState state_from(const struct stat& status) {
+  constexpr std::int64_t ns = 1'000'000'000;
+  return {static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * ns + status.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(status.st_ctim.tv_sec) * ns + status.st_ctim.tv_nsec,
+          static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
 OpenedFile::~OpenedFile() {
   if (handle >= 0) ::close(static_cast<int>(handle));
 }
@@ -23,7 +35,14 @@ std::optional<OpenedFile> open_for_reading(const std::filesystem::path& file) {
   if (::fstat(static_cast<int>(opened.handle), &status) != 0 || !S_ISREG(status.st_mode))
     return std::nullopt;
   opened.size = static_cast<std::uint64_t>(status.st_size);
+  opened.state = state_from(status);
   return opened;
+}
+
+std::optional<FileState> state_of(const OpenedFile& file) {
+  struct stat status {};
+  if (::fstat(static_cast<int>(file.handle), &status) != 0) return std::nullopt;
+  return state_from(status);
 }
 
 std::int64_t read_at(const OpenedFile& file, char* into, std::uint64_t offset, std::size_t length) {

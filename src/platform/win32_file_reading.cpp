@@ -13,6 +13,21 @@ HANDLE handle_of(const OpenedFile& file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
 
+std::optional<FileState> state_from(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO times{};
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times)) {
+    return std::nullopt;
+  }
+  const auto joined = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+  return FileState{joined(info.nFileSizeHigh, info.nFileSizeLow),
+                   static_cast<std::int64_t>(joined(info.ftLastWriteTime.dwHighDateTime,
+                                                    info.ftLastWriteTime.dwLowDateTime)),
+                   static_cast<std::int64_t>(times.ChangeTime.QuadPart), info.dwVolumeSerialNumber,
+                   joined(info.nFileIndexHigh, info.nFileIndexLow)};
+}
+
 }  // namespace
 
 OpenedFile::~OpenedFile() {
@@ -34,8 +49,15 @@ std::optional<OpenedFile> open_for_reading(const std::filesystem::path& file) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return std::nullopt;
   }
-  opened.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const std::optional<FileState> state = state_from(handle);
+  if (!state) return std::nullopt;
+  opened.size = state->size;
+  opened.state = *state;
   return opened;
+}
+
+std::optional<FileState> state_of(const OpenedFile& file) {
+  return state_from(handle_of(file));
 }
 
 std::int64_t read_at(const OpenedFile& file, char* into, std::uint64_t offset, std::size_t length) {

@@ -59,7 +59,16 @@ struct PlacesInNames {
 struct NameVisitor {
   const NameScanOf* of = nullptr;
   NameScanFound::Part found;
+  // A name the memo gives waits for its text with its place among the lines and its record's
+  // path, kept once for all the fetches of that record: copied for every fetch, a long path
+  // fetched into again and again cost its length each time, whether the name passed or not.
+  struct Pending {
+    std::size_t at;
+    std::size_t dirpath;  // in later_dirpaths
+  };
+  std::vector<Pending> pending;
   std::vector<std::string> later_dirpaths;
+  bool dirpath_kept = false;  // the record's path is later_dirpaths.back()
   std::size_t later_count = 0;
   std::string extension;
   std::string lowered;  // a name's lower-case form, where the match needs one
@@ -79,6 +88,7 @@ struct NameVisitor {
     in_scope_now = in_scope(path, of->preamble->p);
     // The pass's bytes move on: the path is kept while its names come.
     if (in_scope_now) dirpath.assign(path);
+    dirpath_kept = false;
     in_files = false;
   }
   void folder_names_end() { in_files = true; }
@@ -113,16 +123,20 @@ struct NameVisitor {
   }
   std::size_t later_name() {
     if (!looks_here() || !of->one_character_may_pass) return no_token;
-    found.later.push_back({found.lines.size(), {}});
-    later_dirpaths.push_back(dirpath);
-    return found.later.size() - 1;
+    if (!dirpath_kept) later_dirpaths.push_back(dirpath);
+    dirpath_kept = true;
+    pending.push_back({found.lines.size(), later_dirpaths.size() - 1});
+    return pending.size() - 1;
   }
+  // Called in the order the tokens were given, so the lines kept stay in index order.
   void settle(std::size_t token, std::string_view name) {
     if (token == no_token) return;
     const bool ascii = static_cast<unsigned char>(name[0]) < 0x80;
     if (!passes(name, ascii)) return;
     ++later_count;
-    found.later[token].line = later_dirpaths[token] + "/" + std::string(name) + "\n";
+    const Pending& waiting = pending[token];
+    found.later.push_back(
+        {waiting.at, later_dirpaths[waiting.dirpath] + "/" + std::string(name) + "\n"});
   }
 };
 

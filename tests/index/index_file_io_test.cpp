@@ -5,9 +5,11 @@
 #include "support/child_process.h"
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <string>
@@ -154,6 +156,79 @@ TEST(IndexFile, FileCutShortWhileReadIsNoIndex) {
   }
 }
 #endif
+
+// Collects the records and, in the stretch that begins the file, has the file rewritten as
+// it comes to its tenth record: another program writing while the pass reads.
+struct RewrittenWhileCollecting {
+  testing::RecordCollector collected;
+  const std::function<void()>* rewrite = nullptr;  // null but in the first stretch
+  void begin_record(std::string_view dirpath) {
+    collected.begin_record(dirpath);
+    if (rewrite != nullptr && collected.records.size() == 10) (*rewrite)();
+  }
+  void folder_names_end() { collected.folder_names_end(); }
+  void name(std::string_view name, bool ascii) { collected.name(name, ascii); }
+  std::size_t later_name() { return collected.later_name(); }
+  void settle(std::size_t token, std::string_view name) { collected.settle(token, name); }
+};
+
+// Another program rewrites the index in place, front to back and to the same size, while a
+// pass reads it: the bytes read before and after are of two versions, which together make a
+// sound stream. The pass never takes such a mix: it reads the file once more as it then
+// stands, and when the file changes during that read too, it is no index. The writer's
+// times are set apart by hand, since two writes within one tick of the system's clock may
+// leave the same time.
+TEST(IndexFile, FileRewrittenWhileReadIsNeverAMix) {
+  ScratchFolder folder;
+  const fs::path file = folder.path / testing::native_path(index_file_name);
+  const auto version_of = [](char letter) {
+    std::vector<DirectoryRecord> records;
+    for (int i = 0; i < 40000; ++i) {
+      records.push_back({"C:/f" + std::to_string(100000 + i), {}, {letter + std::to_string(i)}});
+    }
+    return records;
+  };
+  const std::vector<DirectoryRecord> versions[] = {version_of('a'), version_of('b')};
+  const std::string streams[] = {encode_index(versions[0]), encode_index(versions[1])};
+  ASSERT_EQ(streams[0].size(), streams[1].size());
+  ASSERT_GT(streams[0].size(), std::size_t{1} << 20);
+  const auto then = fs::file_time_type::clock::now() - std::chrono::hours(1000);
+  int written = 0;  // the version last written
+  int rewrites_left = 0;
+  const std::function<void()> rewrite = [&] {
+    if (rewrites_left == 0) return;
+    --rewrites_left;
+    written = 1 - written;
+    std::fstream in_place(file, std::ios::in | std::ios::out | std::ios::binary);
+    in_place.write(streams[written].data(), static_cast<std::streamsize>(streams[written].size()));
+    in_place.close();
+    fs::last_write_time(file, then + std::chrono::hours(rewrites_left + 1));
+  };
+  const auto make = [&rewrite](bool first) {
+    return RewrittenWhileCollecting{{}, first ? &rewrite : nullptr};
+  };
+  for (const PassShape shape :
+       {PassShape{.stretches = 1}, PassShape{.stretches = 6}, PassShape{.general_only = true}}) {
+    for (const int rewrites : {1, 2}) {
+      put_content(file, streams[0]);
+      fs::last_write_time(file, then);
+      written = 0;
+      rewrites_left = rewrites;
+      auto seen = read_index_pass<RewrittenWhileCollecting>(file, make, shape);
+      std::vector<DirectoryRecord> records;
+      for (RewrittenWhileCollecting& part : seen.visitors) {
+        for (DirectoryRecord& record : part.collected.records) records.push_back(std::move(record));
+      }
+      if (rewrites == 1) {
+        EXPECT_EQ(seen.fault, IndexFault::none) << shape.stretches;
+        EXPECT_EQ(testing::tuples(records), testing::tuples(versions[1])) << shape.stretches;
+      } else {
+        EXPECT_EQ(seen.fault, IndexFault::changed_while_read) << shape.stretches;
+        EXPECT_TRUE(records.empty()) << shape.stretches;
+      }
+    }
+  }
+}
 
 TEST(IndexFile, FailedWriteKeepsTheFormerFileAndLeavesNothingBehind) {
   ScratchFolder folder;

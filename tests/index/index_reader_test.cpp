@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <span>
@@ -8,7 +9,12 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "index/root_tally.h"
 #include "index_bytes.h"
+#include "support/address_limit.h"
+#ifndef _WIN32
+#include "support/child_process.h"
+#endif
 
 namespace chazhao {
 namespace {
@@ -220,18 +226,18 @@ TEST(IndexReader, MalformedStreamsAreRejectedWhole) {
       {"record path a list",
        version + stored_empty_list + stored_empty_list + stored_empty_list + stored_empty_list +
            bytes({0x87, 0x94, 0x61, 0x2E}),
-       IndexFault::not_a_list_of_records},
-      {"name list holding a list", with_name(stored_empty_list), IndexFault::not_a_list_of_records},
+       IndexFault::unusable_list_or_mark},
+      {"name list holding a list", with_name(stored_empty_list), IndexFault::unusable_list_or_mark},
       {"names not a list",
        version + stored_empty_list + short_text("C:/") + short_text("a") + stored_empty_list +
            bytes({0x87, 0x94, 0x61, 0x2E}),
        IndexFault::not_a_list_of_records},
       {"index appended to itself", version + stored_empty_list + bytes({0x68, 0, 0x61, 0x2E}),
-       IndexFault::not_a_list_of_records},
+       IndexFault::unusable_list_or_mark},
       {"name list appended to itself",
        version + stored_empty_list + short_text("C:/") + stored_empty_list +
            bytes({0x68, 2, 0x61}) + stored_empty_list + bytes({0x87, 0x94, 0x61, 0x2E}),
-       IndexFault::not_a_list_of_records},
+       IndexFault::unusable_list_or_mark},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(parse_index(c.stream).has_value()) << c.what;
@@ -239,6 +245,65 @@ TEST(IndexReader, MalformedStreamsAreRejectedWhole) {
     EXPECT_EQ(fault_of(c.stream, {.stretches = 3}), c.fault) << c.what;
   }
 }
+
+// Streams that no index can come from, however long, are refused where that shows, having
+// read about as much: their lists and marks fill no table up to the end of the file.
+TEST(IndexReader, ListsAndMarksNoIndexCanUseAreRefusedWhereTheyStand) {
+  const std::size_t size = std::size_t{16} << 20;
+  const auto repeated = [size](const std::string& front, const std::string& piece) {
+    std::string stream = version + front;
+    while (stream.size() < size) stream += piece;
+    return stream + bytes({0x2E});
+  };
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty lists", repeated("", bytes({0x5D}))},
+      {"stored empty lists", repeated("", stored_empty_list)},
+      {"lists appended to the index list", repeated(stored_empty_list, bytes({0x5D, 0x61}))},
+      {"lists appended many at a time",
+       repeated(stored_empty_list, bytes({0x28, 0x5D, 0x5D, 0x65}))},
+      {"marks", repeated(stored_empty_list, bytes({0x28}))},
+  };
+  for (const auto& [what, stream] : cases) {
+    for (const PassShape shape : {PassShape{.general_only = true}, PassShape{.stretches = 8}}) {
+      const testing::PassRecords read = testing::read_records_of_bytes(stream, shape);
+      EXPECT_EQ(read.fault, IndexFault::unusable_list_or_mark) << what;
+      EXPECT_LT(read.bytes_read, size / 8) << what << ", " << shape.stretches << " stretches";
+    }
+  }
+  // What an index uses: three lists on the stack and two marks open, while the last name
+  // list is filled.
+  EXPECT_EQ(fault_of(version + stored_empty_list + bytes({0x28}) + short_text("C:/") +
+                     stored_empty_list + stored_empty_list + bytes({0x28}) + short_text("a") +
+                     bytes({0x65, 0x87, 0x94, 0x65, 0x2E})),
+            IndexFault::none);
+}
+
+#if !defined(_WIN32) && !defined(CHAZHAO_NO_ADDRESS_LIMIT)
+// Under an address-space limit in a child (plain builds only, see support/address_limit.h):
+// runs that append nothing take no room, so an index of nothing but empty runs is read in
+// little more than its own bytes.
+TEST(IndexReader, EmptyRunsTakeNoRoom) {
+  const std::size_t size = std::size_t{32} << 20;
+  std::string stream = version + stored_empty_list;
+  while (stream.size() < size) stream += bytes({0x28, 0x65});
+  stream += bytes({0x2E});
+  const int status = testing::run_in_child([&] {
+    if (!testing::limit_address_space_to_room(rlim_t{200} << 20))
+      ::_exit(testing::child_cannot_run);
+    try {
+      const std::vector<std::string> drives = {"C:/"};
+      const auto pass = read_index_pass_of_bytes<RootCounter>(
+          stream, [&drives](bool) { return RootCounter{RootTally(drives)}; },
+          {.general_only = true});
+      return pass.fault == IndexFault::none && pass.visitors.size() == 1;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  });
+  if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot limit memory here";
+  EXPECT_EQ(status, 0);
+}
+#endif
 
 TEST(IndexReader, EveryTruncationOfAValidStreamIsRejected) {
   const std::string stream = encode_index(
@@ -552,6 +617,64 @@ TEST(IndexReaders, FetchesMayNotOutgrowTheFile) {
 
 namespace chazhao {
 namespace {
+
+// A visitor that collects the records and counts what it was handed, in every stretch made.
+struct CountingCollector {
+  testing::RecordCollector collected;
+  std::atomic<std::size_t>* handed;
+  void begin_record(std::string_view dirpath) {
+    ++*handed;
+    collected.begin_record(dirpath);
+  }
+  void folder_names_end() { collected.folder_names_end(); }
+  void name(std::string_view name, bool ascii) {
+    ++*handed;
+    collected.name(name, ascii);
+  }
+  std::size_t later_name() {
+    ++*handed;
+    return collected.later_name();
+  }
+  void settle(std::size_t token, std::string_view name) { collected.settle(token, name); }
+};
+
+// A path may end in the bytes of a record's end and of the next path's beginning: F1 87 94 8C
+// is one character, 03 "C:/" a text of three bytes. A stretch that guesses its start there
+// reads on in step with the stream, and no reader meets it. Whatever the guesses, each byte
+// is read and each name handed over a few times at most, and the records are the general
+// reader's.
+TEST(IndexReaders, StretchesBegunInsidePathsReadOnlyTheirShare) {
+  std::vector<DirectoryRecord> records;
+  for (int i = 0; i < 12000; ++i) {
+    records.push_back({"C:/" + std::string(200, 'p') + std::to_string(100000 + i) +
+                           "\xF1\x87\x94\x8C\x03"
+                           "C:/",
+                       {},
+                       {"n"}});
+  }
+  sort_records(records);
+  const std::string stream = encode_index(records);
+  ASSERT_GT(stream.size(), std::size_t{2} << 20);
+  ASSERT_EQ(tuples(testing::read_records_of_bytes(stream, {.general_only = true})),
+            tuples(records));
+  const std::size_t handed_in_one_read = records.size() * 2;
+  for (const std::size_t stretches : {2, 8, 64, 200}) {
+    std::atomic<std::size_t> handed{0};
+    auto pass = read_index_pass_of_bytes<CountingCollector>(stream,
+                                                            [&handed](bool) {
+                                                              return CountingCollector{{}, &handed};
+                                                            },
+                                                            {.stretches = stretches});
+    ASSERT_EQ(pass.fault, IndexFault::none) << stretches;
+    std::vector<DirectoryRecord> read;
+    for (CountingCollector& part : pass.visitors) {
+      for (DirectoryRecord& record : part.collected.records) read.push_back(std::move(record));
+    }
+    EXPECT_EQ(tuples(read), tuples(records)) << stretches;
+    EXPECT_LE(pass.bytes_read, 4 * stream.size()) << stretches;
+    EXPECT_LE(handed.load(), 3 * handed_in_one_read) << stretches;
+  }
+}
 
 // An index whose one-character names (memo fetches after their first time) first occur all
 // through it, so that every later thread fetches names stored before it began, by earlier

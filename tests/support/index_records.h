@@ -51,11 +51,12 @@ struct PassRecords {
   std::vector<DirectoryRecord> records;
   bool by_general_reader = false;
   std::size_t stretches_joined = 0;  // the stretches whose records made up the index
+  std::uint64_t bytes_read = 0;      // by all readers together
 };
 
 template <typename Pass>
 PassRecords records_of(Pass pass) {
-  PassRecords seen{pass.fault, {}, pass.by_general_reader, pass.visitors.size()};
+  PassRecords seen{pass.fault, {}, pass.by_general_reader, pass.visitors.size(), pass.bytes_read};
   for (RecordCollector& part : pass.visitors) {
     for (DirectoryRecord& record : part.records) seen.records.push_back(std::move(record));
   }
