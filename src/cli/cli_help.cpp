@@ -39,8 +39,9 @@ const char* const help_description =
     "silently, as the window does at start-up, to know the covered drives. An omitted\n"
     "--query or --format is empty, like a cleared box: every name holds the empty query.\n"
     "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message\n"
-    "(or could not write the index, or ran out of memory: one line on standard error says\n"
-    "which), 2 for bad usage. To a terminal, control characters are shown escaped.";
+    "(or could not write the index, read standard input or write its output, or ran out of\n"
+    "memory: one line on standard error says which), 2 for bad usage. To a terminal, control\n"
+    "characters are shown escaped.";
 
 std::string help_footer() {
   return std::string(drives_help) + "\n\n" + category_help() +

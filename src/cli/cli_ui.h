@@ -24,6 +24,10 @@ struct CliInput {
 // \n), and the progress bar to standard error only when that is a terminal. Where standard
 // output or standard error is a terminal, control characters in what goes there are shown
 // escaped (see terminal_text.h); piped, every byte stays as it is.
+//
+// A write that fails (a full disk, a closed stream, a reader that went away) loses the
+// window, as a closed one would: nothing more is written, no dialog is shown, and the command
+// ends early. The companion then fails with the reason (report_failed_write).
 class CliUi : public Ui {
  public:
   explicit CliUi(CliInput input);
@@ -44,26 +48,37 @@ class CliUi : public Ui {
   // output). Allocates nothing, so it can tell that memory ran out.
   void write_error_line(std::string_view line);
 
+  // False when every write succeeded. Otherwise true, after one line on standard error that
+  // names the stream and the reason, e.g. "chazhao-cli: cannot write to standard output:
+  // No space left on device".
+  bool report_failed_write();
+
   void show_dialog(std::string_view text, int x, int y) override;
   void clear_results() override;
   void append_text(std::string_view text) override;
   void append_link_lines(std::string_view lines) override;
   void append_path_link(std::string_view path) override;
   // The text given before the command; what a command writes goes out and is not kept.
-  std::string results_text() override { return input_.results; }
-  std::string query_text() override { return input_.query; }
-  std::string format_text() override { return input_.format; }
-  std::string chosen_category() override { return input_.category; }
-  std::vector<std::string> selected_drives() override { return input_.drives; }
+  // Once the window is lost, reads give empty text, as the Ui asks.
+  std::string results_text() override { return window_lost() ? "" : input_.results; }
+  std::string query_text() override { return window_lost() ? "" : input_.query; }
+  std::string format_text() override { return window_lost() ? "" : input_.format; }
+  std::string chosen_category() override { return window_lost() ? "" : input_.category; }
+  std::vector<std::string> selected_drives() override {
+    if (window_lost()) return {};
+    return input_.drives;
+  }
   void set_progress_maximum(double maximum) override;
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override { return true; }
-  // Standard output has no window to close: a reader that goes away costs the writes only.
-  bool window_lost() const override { return false; }
+  // Lost once a write to standard output or standard error failed.
+  bool window_lost() const override { return failed_write_error_ != 0; }
 
  private:
   void write_soon(std::string_view text);
+  void write_shown(int descriptor, std::string_view bytes, bool to_terminal);
+  void write_raw(int descriptor, std::string_view bytes);
 
   CliInput input_;
   std::string pending_;
@@ -71,6 +86,8 @@ class CliUi : public Ui {
   bool errors_to_terminal_ = false;
   bool progress_shown_ = false;
   double progress_maximum_ = 0;
+  int failed_write_error_ = 0;  // the errno of the first failed write, 0 while none failed
+  int failed_descriptor_ = -1;
 };
 
 }  // namespace chazhao

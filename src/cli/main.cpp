@@ -13,6 +13,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_help.h"
 #include "cli/cli_ui.h"
+#include "cli/standard_streams.h"
 #include "cli/usage_errors.h"
 #include "index/companion_requests.h"
 #include "index/startup_report.h"
@@ -39,14 +40,11 @@ int bad_usage(std::string_view problem, std::string_view command = {}) {
   return exit_bad_usage;
 }
 
-std::string read_standard_input() {
-  return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
+  chazhao::hold_closed_standard_streams();
   CLI::App app{help_description, "chazhao-cli"};
   // Exactly one command; a missing or unknown one, and any word nobody takes, is told as a
   // usage error of our own that names it.
@@ -171,7 +169,14 @@ int main(int argc, char** argv) {
   if (format) input.format = *format;
   if (chosen->reads_results_from_stdin) {
     try {
-      input.results = read_standard_input();
+      StandardInput read = read_standard_input();
+      if (read.error != 0) {
+        // Nothing read is no empty area: the command did not get its input.
+        std::fprintf(stderr, "chazhao-cli: cannot read standard input: %s\n",
+                     std::strerror(read.error));
+        return 1;
+      }
+      input.results = std::move(read.text);
     } catch (const std::bad_alloc&) {
       std::fprintf(stderr, "%s\n", out_of_memory);
       return 1;
@@ -205,6 +210,8 @@ int main(int argc, char** argv) {
       ui.write_error_line(line);
     }
     ui.flush();
+    // Results that never arrived are no success, whatever the command found.
+    if (ui.report_failed_write()) return 1;
     return outcome == Outcome::completed ? 0 : 1;
   } catch (const std::bad_alloc&) {
     ui.write_error_line(out_of_memory);

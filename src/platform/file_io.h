@@ -36,11 +36,22 @@ inline bool replace_file_atomically(const std::filesystem::path& file, std::stri
 }
 
 // The new file is named with this prefix and never with the target's own name: start-up
-// takes any name that holds the index file's name for an index.
+// takes any name that holds the index file's name for an index. The name goes on with the
+// writer's process id.
+//
+// Its writer holds a lock on it from before anyone can see it until it has taken the target's
+// place or is removed: an advisory lock (flock) on POSIX, a lock of the whole file (LockFileEx)
+// on Windows. While the lock is held the writer is alive, however long ago it last wrote.
 inline constexpr std::string_view temporary_file_prefix = ".chazhao-new-";
 
+// Removes the file at `temporary` when no writer holds its lock any more, taking the lock
+// itself while it removes it; false where a writer holds it or it cannot be removed.
+bool remove_if_writer_gone(const std::filesystem::path& temporary);
+
 // Removes the files in `folder` named with temporary_file_prefix that were last written before
-// `started`: what a writer that was killed left behind. Ones that cannot be removed stay.
+// `started` and whose writer is gone: what a writer that was killed left behind. Ones that
+// cannot be removed stay, and so does every one still being written, or flushed to disk, by a
+// refresh of this process or another.
 void remove_stale_temporary_files(const std::filesystem::path& folder,
                                   std::filesystem::file_time_type started);
 

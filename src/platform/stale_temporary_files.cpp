@@ -19,7 +19,7 @@ void remove_stale_temporary_files(const std::filesystem::path& folder,
     std::error_code ignored;
     if (!entries->is_regular_file(ignored)) continue;
     const auto written = fs::last_write_time(path, ignored);
-    if (!ignored && written < started) fs::remove(path, ignored);
+    if (!ignored && written < started) remove_if_writer_gone(path);
   }
 }
 

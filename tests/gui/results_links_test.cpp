@@ -107,6 +107,8 @@ TEST_F(WindowFixture, TextSurvivesTheTripThroughTheResultsArea) {
       "a\xED\xB8\x80z",                      // lone low surrogate
       "n\xED\xB2\x80.txt",                   // a name byte that was not UTF-8
       "a\0b"s,
+      "\xED\xA0\xBD\xED\xB8\x80",              // a lone high half, then a lone low one
+      "\xED\xA0\xBD\xE2\x81\xA0\xED\xB8\x80",  // with a word joiner between
   };
   for (const std::string& text : texts) {
     eval(".clear invoke");
@@ -117,6 +119,27 @@ TEST_F(WindowFixture, TextSurvivesTheTripThroughTheResultsArea) {
   eval(".clear invoke");
   window->ui.append_text("\xF0\x9F\x98\x80");
   EXPECT_EQ(eval(".row6.output_window count -chars 1.0 end-1c"), "2");
+}
+
+// A lone high half and a lone low half side by side are two characters of the name, not the
+// one above U+FFFF they would make as a pair, which names another file: a click opens the
+// file the line shows, before and after the search within results wrote the line again.
+TEST_F(WindowFixture, LoneHalvesSideBySideOpenTheirOwnFile) {
+  const std::string halves = "a\xED\xA0\xBD\xED\xB8\x80.txt";
+  const auto own = tree.file("c/" + halves, "the halves'");
+  tree.file("c/a\xF0\x9F\x98\x80.txt", "the pair's");
+  const std::string path = "C://" + halves;
+  window->ui.append_link_lines(testing::link_lines_of({path}));
+  answer_dialogs();
+  click_line(1);
+  eval(".row4.input_window delete 1.0 end; .row4.input_window insert end a");
+  eval(".row5.within invoke");
+  EXPECT_EQ(window->ui.results_text(), path + "\n");
+  click_line(1);
+  EXPECT_EQ(answered_dialog_texts(), Texts{completion_message(1)});
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_TRUE(std::filesystem::equivalent(opened[0], own)) << opened[0];
+  EXPECT_TRUE(std::filesystem::equivalent(opened[1], own)) << opened[1];
 }
 
 TEST_F(WindowFixture, ManyLinkLinesArriveFast) {

@@ -188,6 +188,27 @@ TEST(Refresh, RemovesTemporaryFilesThatAKilledRefreshLeftAndNothingElse) {
                                              std::string(index_file_name)}));
 }
 
+// A refresh that runs while another is writing its new index, however long ago that one last
+// wrote (a large index, a slow disk, a flush to disk): both end in place, the later one last.
+TEST(Refresh, LeavesTheNewIndexOfAnotherRefreshThatIsStillWriting) {
+  if (!testing::drive_map_points_drives) GTEST_SKIP() << "the drives here are the system's own";
+  RefreshScene scene;
+  scene.ui.ticked = {"C:/"};
+  const std::string theirs = encode_index(std::vector<DirectoryRecord>{{"C:/", {}, {"theirs"}}});
+  Outcome ours = Outcome::failed;
+  const bool written = replace_file_atomically(index_path, [&](const ContentSink& sink) {
+    if (!sink(std::string_view(theirs).substr(0, 8))) return false;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    ours = program1(scene.state, scene.ui);
+    return sink(std::string_view(theirs).substr(8));
+  });
+  EXPECT_EQ(ours, Outcome::completed);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(file_bytes(index_path), theirs);
+}
+
 // Under an address-space limit in a child: POSIX only, plain builds only (see
 // support/address_limit.h), where the drive map points the drives at test folders.
 #if !defined(_WIN32) && !defined(CHAZHAO_NO_ADDRESS_LIMIT)

@@ -9,7 +9,7 @@ launcher=$1
 # A name that would run commands if the launcher ever let the shell read it as code.
 # shellcheck disable=SC2016 # the name is meant to hold what a shell would run
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/launcher \$(touch x) 'q'.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/usr/libexec/chazhao" "$scratch/usr/bin" "$scratch/tools"
 cp -- "$launcher" "$scratch/usr/libexec/chazhao/chazhao-launcher"
 cat >"$scratch/usr/bin/chazhao" <<'EOF'
@@ -30,13 +30,20 @@ fail() {
   failures=$((failures + 1))
 }
 
+# As a user: root's override of permissions would let it write where a user cannot.
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  without_override=-dac_override,-dac_read_search
+  as_user=(setpriv --bounding-set "$without_override")
+fi
+
 # launch XDG_DATA_HOME XDG_RUNTIME_DIR: runs the launcher from / with a home of the test's own
 # and those two (unset where empty); the stand-ins' records go to $records.
 launch() {
   records=$(mktemp -d "$scratch/records.XXXXXX")
   # shellcheck disable=SC2016 # passed on as it is, never run
   local arguments=(--one 'two words' '$(touch x)')
-  (cd / && exec env -i PATH="$scratch/tools:/usr/bin:/bin" HOME="$scratch/home" \
+  (cd / && exec "${as_user[@]}" env -i PATH="$scratch/tools:/usr/bin:/bin" HOME="$scratch/home" \
     TMPDIR="$scratch/tmp" STAND_IN_RECORDS="$records" ${1:+XDG_DATA_HOME="$1"} \
     ${2:+XDG_RUNTIME_DIR="$2"} "$scratch/usr/libexec/chazhao/chazhao-launcher" "${arguments[@]}") \
     2>"$records/errors" &
@@ -50,16 +57,21 @@ launch() {
 }
 
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/runtime"
+# Folders that can be entered but not written in, as a data folder left read-only.
+mkdir -p "$scratch/read-only/chazhao" "$scratch/read-only runtime/chazhao"
+chmod 555 "$scratch/read-only/chazhao" "$scratch/read-only runtime/chazhao"
 cases=(
-  # what | XDG_DATA_HOME | XDG_RUNTIME_DIR | the folder the program should run in
-  "the data folder|$scratch/data|$scratch/runtime|$scratch/data/chazhao"
-  "the default data folder||$scratch/runtime|$scratch/home/.local/share/chazhao"
-  "a file as XDG_DATA_HOME|$scratch/a file|$scratch/runtime|$scratch/runtime/chazhao"
-  "no runtime folder|$scratch/a file||$scratch/tmp/chazhao.*"
-  "a file as runtime folder too|$scratch/a file|$scratch/a file|$scratch/tmp/chazhao.*"
+  # what | XDG_DATA_HOME | XDG_RUNTIME_DIR | the folder the program should run in | the reason
+  "the data folder|$scratch/data|$scratch/runtime|$scratch/data/chazhao|"
+  "the default data folder||$scratch/runtime|$scratch/home/.local/share/chazhao|"
+  "a file as XDG_DATA_HOME|$scratch/a file|$scratch/runtime|$scratch/runtime/chazhao|Not a directory"
+  "no runtime folder|$scratch/a file||$scratch/tmp/chazhao.*|Not a directory"
+  "a file as runtime folder too|$scratch/a file|$scratch/a file|$scratch/tmp/chazhao.*|Not a directory"
+  "a read-only data folder|$scratch/read-only|$scratch/runtime|$scratch/runtime/chazhao|Permission denied"
+  "a read-only runtime folder too|$scratch/read-only|$scratch/read-only runtime|$scratch/tmp/chazhao.*|Permission denied"
 )
 for case in "${cases[@]}"; do
-  IFS='|' read -r what data_home runtime want <<<"$case"
+  IFS='|' read -r what data_home runtime want reason <<<"$case"
   rm -rf "$scratch/tmp/"* "$scratch/runtime/"*
   launch "$data_home" "$runtime"
   if [ ! -f "$records/program" ]; then
@@ -78,7 +90,6 @@ for case in "${cases[@]}"; do
   fi
   # Why, in every place it is told: the folder it could not use, the system's reason and
   # where the program runs instead.
-  reason="Not a directory"
   [ "$(sed -n '1,4p' "$records/logger" 2>/dev/null)" = $'-t\nchazhao\n-p\nuser.warning' ] ||
     fail "$what: logged as: $(cat "$records/logger" 2>/dev/null)"
   for _ in $(seq 300); do # notify-send is not waited for
@@ -94,6 +105,8 @@ for case in "${cases[@]}"; do
   done
 done
 if [ -e /x ] || [ -n "$(find "$scratch" -name x)" ]; then fail "the launcher ran a name as a command"; fi
+# The test of writing leaves nothing behind.
+if [ -n "$(find "$scratch" -name '.chazhao-write-test.*')" ]; then fail "a probe file was left"; fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures launcher check(s) failed"
