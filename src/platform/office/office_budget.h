@@ -21,12 +21,11 @@ namespace chazhao {
 // about the part's bytes or less). Read whole: its bytes, the copy it is read in, and the notes
 // of its events, reckoned at 6.4 times the part (what a sheet's tree cost when a tree parser
 // read it; the notes cost less) and never beyond xml_tape_cap_bytes; streamed: the parser's
-// buffers. A header that
-// says less than its part holds is bounded by the caps of zip_package.h and of each reader,
-// not here.
+// buffers. `inflated` is what zip_part_size gives: no part inflates beyond it, whatever its
+// header claims, so what is reckoned here bounds the read.
 std::uint64_t part_read_bytes(std::uint64_t inflated);
 
-// The size of a part as its header gives it, 0 for none.
+// The most a part can inflate to (zip_part_size), 0 for none.
 std::uint64_t header_size(const ZipPackage& package, const std::optional<std::string>& part);
 
 // A scratch keeps its buffers for the next file while they hold at most this together: enough

@@ -60,7 +60,8 @@ bool read_xlsx(const std::optional<ZipPackage>& package, const std::optional<Wor
 
   std::size_t cells = 0;
   for (const WorkbookSheet& sheet : workbook->sheets) {
-    if (!sheet.part) return false;
+    if (sheet.leaves_package) return false;
+    if (!sheet.part) continue;
     context.cells_cap = std::min(sheet_cells_cap, workbook_cells_cap - cells);
     const auto read =
         read_sheet_cells(*package, *sheet.part, context, sheet.name, on_cell, scratch);

@@ -1,5 +1,6 @@
 #include "platform/office/xlsx_shared_strings.h"
 
+#include "platform/office/xlsx_text_escapes.h"
 #include "platform/office/xml_events.h"
 #include "platform/office/xml_office_namespaces.h"
 
@@ -11,9 +12,10 @@ constexpr int none = -1;
 struct StringsRead {
   SharedStrings strings;
   int depth = 0;
-  int item_depth = none;      // the open si
-  int phonetic_depth = none;  // an rPh inside it
-  int text_depth = none;      // a t inside it
+  int item_depth = none;       // the open si
+  int phonetic_depth = none;   // an rPh inside it
+  int text_depth = none;       // a t inside it
+  std::size_t text_begin = 0;  // where the t's text begins, its escapes decoded as it ends
 };
 
 bool xml_start(StringsRead& read, const XmlName& name, const char**) {
@@ -30,6 +32,7 @@ bool xml_start(StringsRead& read, const XmlName& name, const char**) {
     read.phonetic_depth = depth;
   } else if (local == "t") {
     read.text_depth = depth;
+    read.text_begin = read.strings.text.size();
   }
   return true;
 }
@@ -40,6 +43,7 @@ bool xml_end(StringsRead& read) {
     read.phonetic_depth = none;
   } else if (read.text_depth == depth) {
     read.text_depth = none;
+    decode_text_escapes(read.strings.text, read.text_begin);
   } else if (read.item_depth == depth) {
     read.item_depth = none;
     read.strings.ends.push_back(static_cast<std::uint32_t>(read.strings.text.size()));

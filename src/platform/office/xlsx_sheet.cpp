@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "platform/office/xlsx_text_escapes.h"
 #include "platform/office/xlsx_values.h"
 #include "platform/office/xml_events.h"
 #include "platform/office/xml_office_namespaces.h"
@@ -52,6 +53,7 @@ struct SheetRead {
   int phonetic_depth = none;  // an rPh inside it
   std::string* capture = nullptr;
   int capture_depth = none;
+  std::size_t inline_begin = 0;  // where the inline t's text begins in inline_text
 
   std::uint32_t row = 0;
   std::uint32_t column = 0;
@@ -204,6 +206,7 @@ bool xml_start(SheetRead& read, const XmlName& name, const char** attributes) {
     } else if (local == "t") {
       read.capture = &read.inline_text;
       read.capture_depth = depth;
+      read.inline_begin = read.inline_text.size();
       read.has_inline = true;
     }
     return true;
@@ -230,6 +233,8 @@ bool xml_end(SheetRead& read) {
     return true;
   }
   if (read.capture_depth == depth) {
+    // An inline string's text, as a shared string's, writes with escapes what XML cannot carry.
+    if (read.capture == &read.inline_text) decode_text_escapes(read.inline_text, read.inline_begin);
     read.capture = nullptr;
     read.capture_depth = none;
   } else if (read.inline_depth == depth) {

@@ -24,6 +24,9 @@ struct CustomFormat {
 struct StylesRead {
   int depth = 0;
   int cell_xfs_depth = -1;
+  // Only the numFmts of the style sheet define the formats of cells: those of the differential
+  // formats (dxfs) are what conditional formatting shows, and may give a built-in id another code.
+  int formats_depth = -1;
   // In the order the part defines them. Not hashed: the ids are the file's to choose, and ids
   // chosen to fall into one bucket made a part of a few megabytes take seconds.
   std::vector<CustomFormat> custom_formats;
@@ -40,7 +43,9 @@ int number_attribute(const char** attributes, std::string_view local) {
 bool xml_start(StylesRead& read, const XmlName& element, const char** attributes) {
   const int depth = ++read.depth;
   if (element.vocabulary != XmlVocabulary::spreadsheet) return true;
-  if (element.local == "numFmt") {
+  if (element.local == "numFmts" && depth == 2) {
+    read.formats_depth = depth;
+  } else if (element.local == "numFmt" && read.formats_depth == depth - 1) {
     const char* code = xml_attribute(attributes, {}, "formatCode");
     if (read.custom_formats.size() >= styles_cap) return false;
     read.custom_formats.push_back(
@@ -56,6 +61,7 @@ bool xml_start(StylesRead& read, const XmlName& element, const char** attributes
 
 bool xml_end(StylesRead& read) {
   if (read.cell_xfs_depth == read.depth) read.cell_xfs_depth = -1;
+  if (read.formats_depth == read.depth) read.formats_depth = -1;
   --read.depth;
   return true;
 }

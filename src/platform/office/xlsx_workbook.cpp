@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/office/office_scratch.h"
+#include "platform/office/xml_events.h"
 #include "platform/office/xml_office_namespaces.h"
 #include "platform/office/xml_stream.h"
 #include "platform/office/zip_relationships.h"
@@ -27,12 +28,9 @@ struct WorkbookRead {
   int depth = 0;
 };
 
-void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
-  auto parser = static_cast<XML_Parser>(user);
-  auto& read = *static_cast<WorkbookRead*>(XML_GetUserData(parser));
+bool xml_start(WorkbookRead& read, const XmlName& element, const char** attributes) {
   const int depth = ++read.depth;
-  const XmlName element = split_xml_name(name);
-  if (!is_spreadsheet_uri(element.uri)) return;
+  if (element.vocabulary != XmlVocabulary::spreadsheet) return true;
   if (depth == 1) {
     read.saw_workbook = element.local == "workbook";
   } else if (depth == 2 && element.local == "workbookPr") {
@@ -40,7 +38,7 @@ void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
     read.date1904 =
         flag != nullptr && (std::string_view(flag) == "1" || std::string_view(flag) == "true");
   } else if (depth == 3 && element.local == "sheet") {
-    if (read.sheets.size() >= sheets_cap) return stop_xml_parser(parser);
+    if (read.sheets.size() >= sheets_cap) return false;
     SheetEntry sheet;
     if (const char* sheet_name = xml_attribute(attributes, {}, "name")) sheet.name = sheet_name;
     for (const char** at = attributes; *at != nullptr; at += 2) {
@@ -51,11 +49,23 @@ void on_start(void* user, const XML_Char* name, const XML_Char** attributes) {
     }
     read.sheets.push_back(std::move(sheet));
   }
+  return true;
 }
 
-void on_end(void* user, const XML_Char*) {
-  auto parser = static_cast<XML_Parser>(user);
-  --static_cast<WorkbookRead*>(XML_GetUserData(parser))->depth;
+bool xml_end(WorkbookRead& read) {
+  --read.depth;
+  return true;
+}
+
+bool xml_text(WorkbookRead&, std::string_view) {
+  return true;
+}
+
+// The name of the entry that stands for a part where the package holds it: however a target
+// spells the part, a part named twice is then found named twice.
+std::string part_as_stored(const ZipPackage& package, std::string part) {
+  if (const auto stored = zip_part_name(package, part)) return std::string(*stored);
+  return part;
 }
 
 // The part of the first relationship of this kind, else the usual part where it exists.
@@ -64,10 +74,11 @@ bool find_related_part(const ZipPackage& package,
                        const std::vector<PartRelationship>& relationships, std::string_view kind,
                        const std::string& fallback, std::optional<std::string>& part) {
   if (const PartRelationship* found = find_relationship(relationships, kind)) {
-    part = found->target;
-    return part.has_value();
+    if (!found->target) return false;
+    part = part_as_stored(package, *found->target);
+    return true;
   }
-  if (zip_has_part(package, fallback)) part = fallback;
+  if (zip_has_part(package, fallback)) part = part_as_stored(package, fallback);
   return true;
 }
 
@@ -79,12 +90,10 @@ std::optional<Workbook> read_workbook(const ZipPackage& package, OfficeScratch& 
   const auto relationships = read_relationships(package, *main, scratch);
   if (!relationships) return std::nullopt;
 
-  XmlParserPtr parser = make_xml_parser(scratch.salts);
-  if (!parser) return std::nullopt;
   WorkbookRead read;
-  XML_SetUserData(parser.get(), &read);
-  XML_SetElementHandler(parser.get(), xml_guarded<on_start>, xml_guarded<on_end>);
-  if (!parse_zip_part(package, *main, parser.get()) || !read.saw_workbook) return std::nullopt;
+  if (!read_xml_part(package, *main, xml_events_of(read), scratch) || !read.saw_workbook) {
+    return std::nullopt;
+  }
 
   std::unordered_map<std::string_view, const PartRelationship*> by_id;
   for (const PartRelationship& relationship : *relationships) {
@@ -98,9 +107,15 @@ std::optional<Workbook> read_workbook(const ZipPackage& package, OfficeScratch& 
   std::unordered_set<decltype(by_id)::mapped_type> named;
   for (SheetEntry& entry : read.sheets) {
     WorkbookSheet sheet{std::move(entry.name), std::nullopt};
-    if (const auto found = by_id.find(entry.relationship_id); found != by_id.end()) {
+    const auto found =
+        entry.relationship_id.empty() ? by_id.end() : by_id.find(entry.relationship_id);
+    if (found != by_id.end()) {
       if (!named.insert(found->second).second) return std::nullopt;
-      sheet.part = found->second->target;
+      if (found->second->target) {
+        sheet.part = part_as_stored(package, *found->second->target);
+      } else {
+        sheet.leaves_package = true;
+      }
     }
     workbook.sheets.push_back(std::move(sheet));
   }

@@ -12,8 +12,12 @@ struct OfficeScratch;
 
 struct WorkbookSheet {
   std::string name;
-  // The sheet's part; nullopt when its relationship is missing or points outside the package.
+  // The sheet's part, by the name of its entry where the package holds it. nullopt for a sheet
+  // that names no relationship (r:id="", as some writers leave a sheet of macros, or an id the
+  // relationships do not list): it holds nothing, and the other sheets are read.
   std::optional<std::string> part;
+  // Its relationship points outside the package: the read is refused when it comes to it.
+  bool leaves_package = false;
 };
 
 struct Workbook {

@@ -12,10 +12,12 @@ struct OfficeScratch;
 
 // What a reader of a large part is told, in document order, whichever parser reads the part.
 // Names come with their namespace URI; attributes as expat gives them (name, value, ...,
-// nullptr), where the readers look only at attributes without a namespace. Character data may
-// come in several pieces. A handler that returns false ends the read as a failed one. Nothing
-// reaches a handler before the parser that tells it has taken the part: a part read whole has
-// been checked whole first, so no event is ever taken back.
+// nullptr): a name without a prefix as written, a prefixed one as its namespace URI and its
+// local name (r:id as "<relationships URI> id", xml:space as
+// "http://www.w3.org/XML/1998/namespace space"), never by its prefix; namespace declarations
+// are not among them. Character data may come in several pieces. A handler that returns false ends
+// the read as a failed one. Nothing reaches a handler before the parser that tells it has taken the
+// part: a part read whole has been checked whole first, so no event is ever taken back.
 struct XmlEvents {
   void* state = nullptr;
   bool (*start)(void* state, const XmlName& name, const char** attributes) = nullptr;
@@ -48,7 +50,9 @@ XmlEvents xml_events_of(State& state) {
 //   - a part inflates to at most zip_part_cap_bytes, past zip_ratio_floor_bytes to at most
 //     zip_ratio_cap times its compressed bytes, and a file's parts to zip_package_cap_bytes,
 //     counted on the bytes actually inflated (zip_package.h);
-//   - names are told by namespace URI, never by prefix (XmlName).
+//   - names, of elements (XmlName) and of attributes, are told by namespace URI, never by
+//     prefix; both parsers tell the same events, in the same order, for a part the pass reads
+//     (fuzz/xml_events_fuzz.cpp).
 // Reads one part and tells its events. A part that its headers say inflates to at most the
 // whole-part cap, and that inflates to exactly what they say (its CRC included), is read whole
 // in one pass where it is plain, which is several times faster than streaming it. Any other

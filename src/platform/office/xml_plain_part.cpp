@@ -323,9 +323,17 @@ constexpr std::array<std::uint8_t, 256> value_bytes = [] {
   return table;
 }();
 
+// Bytes hashed as FNV-1a does. Only for the table of attribute names below, where names chosen
+// to collide cost no more than a few probes each and then room, which is capped.
+constexpr std::uint32_t hash_of(std::string_view bytes, std::uint32_t hash = 2166136261u) {
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
 struct Namespace {
   std::string_view uri;  // empty: no namespace
   XmlVocabulary vocabulary;
+  std::uint32_t hash = hash_of(uri);
 };
 
 struct Binding {
@@ -339,6 +347,9 @@ struct Binding {
 // quadratic. Office parts declare some forty prefixes on their root and few elsewhere.
 constexpr std::size_t bindings_cap = 128;
 constexpr std::size_t attributes_cap = 64;
+// The room for the names of prefixed attributes beyond the part's own bytes: a small part may
+// bind a long URI.
+constexpr std::size_t attribute_names_floor_bytes = 16u << 10;
 
 // The events of a part, as the read finds them: told to the reader only once the whole part
 // was found plain, so that nothing told is ever taken back. Names and texts lie in the part's
@@ -395,11 +406,99 @@ struct Noted {
   }
 };
 
+// The names of prefixed attributes as expat gives them, "<URI> <local name>", each made once
+// a part where it can be: a document names its few dozen w: attributes a hundred thousand
+// times. They lie in blocks kept from part to part; a part whose names would pass the room
+// left to its notes is left to expat.
+class AttributeNames {
+ public:
+  void start_part(std::size_t limit) {
+    limit_ = limit;
+    given_ = 0;
+    block_ = 0;
+    used_ = 0;
+    slots_clear_ = false;
+  }
+
+  // The name of `local` in `space`; nullptr past the room.
+  const char* name(const Namespace& space, std::string_view local) {
+    if (!slots_) slots_.reset(new Slot[slot_count]);
+    if (!slots_clear_) {
+      std::fill(slots_.get(), slots_.get() + slot_count, Slot{});
+      slots_clear_ = true;
+    }
+    const std::string_view uri = space.uri;
+    const std::uint32_t hash = hash_of(local, space.hash);
+    Slot* free = nullptr;
+    for (std::size_t probe = 0; probe < probes; ++probe) {
+      Slot& slot = slots_[(hash + probe) & (slot_count - 1)];
+      if (slot.name == nullptr) {
+        free = &slot;
+        break;
+      }
+      if (slot.hash == hash && slot.uri_length == uri.size() && slot.local_length == local.size() &&
+          std::memcmp(slot.name, uri.data(), uri.size()) == 0 &&
+          std::memcmp(slot.name + uri.size() + 1, local.data(), local.size()) == 0) {
+        return slot.name;
+      }
+    }
+    char* made = take(uri.size() + 1 + local.size() + 1);
+    if (made == nullptr) return nullptr;
+    std::memcpy(made, uri.data(), uri.size());
+    made[uri.size()] = xml_namespace_separator;
+    std::memcpy(made + uri.size() + 1, local.data(), local.size());
+    made[uri.size() + 1 + local.size()] = '\0';
+    // Past the probes a name is made anew each time, within the room.
+    if (free != nullptr) {
+      *free = {made, hash, static_cast<std::uint32_t>(uri.size()),
+               static_cast<std::uint32_t>(local.size())};
+    }
+    return made;
+  }
+
+  std::size_t bytes() const {
+    return blocks_.size() * block_bytes + (slots_ ? slot_count * sizeof(Slot) : 0);
+  }
+
+ private:
+  struct Slot {
+    const char* name = nullptr;
+    std::uint32_t hash = 0;
+    std::uint32_t uri_length = 0;
+    std::uint32_t local_length = 0;
+  };
+  static constexpr std::size_t slot_count = 1024;
+  static constexpr std::size_t probes = 8;
+  static constexpr std::size_t block_bytes = 16u << 10;
+
+  char* take(std::size_t size) {
+    if (size > block_bytes || given_ + size > limit_) return nullptr;
+    if (block_ == blocks_.size() || used_ + size > block_bytes) {
+      if (block_ != blocks_.size()) ++block_;
+      if (block_ == blocks_.size()) blocks_.emplace_back(new char[block_bytes]);
+      used_ = 0;
+    }
+    char* at = blocks_[block_].get() + used_;
+    used_ += size;
+    given_ += size;
+    return at;
+  }
+
+  std::unique_ptr<Slot[]> slots_;
+  bool slots_clear_ = false;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t block_ = 0;  // the block being filled
+  std::size_t used_ = 0;   // of it
+  std::size_t given_ = 0;  // this part
+  std::size_t limit_ = 0;
+};
+
 }  // namespace
 
 struct XmlTape {
   Noted<TapeEvent> events;
   Noted<const char*> attributes;  // each start's as expat gives them, nullptr last
+  AttributeNames names;           // the prefixed ones' names
 };
 
 namespace {
@@ -444,6 +543,7 @@ class PlainRead {
     const char* name;
     QName qname;
     std::string_view uri;
+    const char** noted;  // where its name is noted; nullptr for a namespace declaration
   };
 
   bool skip_space() {
@@ -555,7 +655,7 @@ class PlainRead {
       for (const Seen& other : seen_) {
         if (std::strcmp(other.name, name) == 0) return false;
       }
-      seen_.push_back({name, qname, {}});
+      seen_.push_back({name, qname, {}, nullptr});
       const std::string_view uri(text, length);
       if (qname.prefix.empty() && qname.local == "xmlns") {
         if (uri == xml_prefix_uri || uri == xmlns_uri) return false;
@@ -569,13 +669,14 @@ class PlainRead {
       } else {
         if (qname.local == "xmlns") return false;
         prefixed = prefixed || !qname.prefix.empty();
+        seen_.back().noted = tape_.attributes.end;
         if (!tape_.attributes.push(name) || !tape_.attributes.push(text)) return false;
       }
     }
     if (!tape_.attributes.push(nullptr)) return false;
     if (!prefixed) return true;
     // Prefixed attributes by the URI their prefix stands for: two that resolve to the same
-    // name are refused.
+    // name are refused. Each is told by that URI and its local name, as expat tells it.
     for (std::size_t i = 0; i < seen_.size(); ++i) {
       Seen& one = seen_[i];
       if (one.qname.prefix.empty() || one.qname.prefix == "xmlns") continue;
@@ -589,6 +690,9 @@ class PlainRead {
           return false;
         }
       }
+      const char* expat_name = tape_.names.name(*space, one.qname.local);
+      if (expat_name == nullptr) return false;
+      *one.noted = expat_name;
     }
     return true;
   }
@@ -793,14 +897,15 @@ XmlPlainRead read_plain_xml(char* bytes, std::size_t size, const XmlEvents& even
   const MarkupCounts counts = count_markup(bytes, size);
   const std::size_t most_events = 2 * counts.tags + 2;
   const std::size_t most_attributes = 2 * counts.equals + counts.tags + 1;
-  if (most_events * sizeof(TapeEvent) + most_attributes * sizeof(const char*) >
-      xml_tape_cap_bytes) {
-    return XmlPlainRead::not_plain;
-  }
+  const std::size_t room = most_events * sizeof(TapeEvent) + most_attributes * sizeof(const char*);
+  if (room > xml_tape_cap_bytes) return XmlPlainRead::not_plain;
   if (!tape_ptr) tape_ptr.reset(new XmlTape);
   XmlTape& tape = *tape_ptr;
   tape.events.make_room(most_events);
   tape.attributes.make_room(most_attributes);
+  // The names of prefixed attributes, in what the cap leaves: about as many bytes as the part
+  // holds at most, where real parts need a few kilobytes.
+  tape.names.start_part(std::min(xml_tape_cap_bytes - room, size + attribute_names_floor_bytes));
   if (!PlainRead(bytes, size, tape).read()) return XmlPlainRead::not_plain;
   try {
     return tell(tape, events) ? XmlPlainRead::done : XmlPlainRead::failed;
@@ -816,7 +921,8 @@ void XmlTapeFree::operator()(XmlTape* tape) const {
 }
 
 std::size_t xml_tape_bytes(const XmlTape& tape) {
-  return tape.events.capacity * sizeof(TapeEvent) + tape.attributes.capacity * sizeof(const char*);
+  return tape.events.capacity * sizeof(TapeEvent) + tape.attributes.capacity * sizeof(const char*) +
+         tape.names.bytes();
 }
 
 }  // namespace chazhao

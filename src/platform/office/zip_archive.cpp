@@ -159,6 +159,7 @@ bool read_entries(const char* directory, std::uint64_t size, std::uint64_t count
     entry.size = u32(header + 24);
     entry.local_offset = u32(header + 42);
     entry.name = std::string_view(header + central_header_bytes, name_length);
+    entry.stored_name = entry.name;
     // One disk only: the entry's disk number is not looked at.
     if (entry.size == saturated32 || entry.compressed_size == saturated32 ||
         entry.local_offset == saturated32) {
@@ -175,6 +176,64 @@ bool read_entries(const char* directory, std::uint64_t size, std::uint64_t count
     at += length;
   }
   return at == size;
+}
+
+// ASCII letters compared as their lower case; any other byte as itself.
+int compare_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + ('a' - 'A'));
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + ('a' - 'A'));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The order of the entries: by name without regard to case, and names equal so by their bytes.
+bool entry_name_less(std::string_view a, std::string_view b) {
+  const int folded = compare_ignoring_ascii_case(a, b);
+  return folded != 0 ? folded < 0 : a < b;
+}
+
+// Names stored with backslashes, read with slashes where no entry is stored under that name
+// and none before in the directory has taken it. Sorting, not hashing: the names are the
+// file's to choose. The new names lie in `renamed`, no more bytes than the directory's. False
+// when a name is stored twice.
+bool read_backslashes_as_slashes(std::vector<ZipEntry>& entries, std::unique_ptr<char[]>& renamed) {
+  std::size_t bytes = 0;
+  std::vector<std::size_t> with_backslash;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name.find('\\') != std::string_view::npos) {
+      with_backslash.push_back(i);
+      bytes += entries[i].name.size();
+    }
+  }
+  if (with_backslash.empty()) return true;
+  renamed.reset(new char[bytes]);
+  std::vector<std::string_view> stored;
+  stored.reserve(entries.size());
+  for (const ZipEntry& entry : entries) stored.push_back(entry.name);
+  std::sort(stored.begin(), stored.end());
+  if (std::adjacent_find(stored.begin(), stored.end()) != stored.end()) return false;
+  // Each new name, with the place of its entry in the directory.
+  std::vector<std::pair<std::string_view, std::size_t>> slashed;
+  slashed.reserve(with_backslash.size());
+  char* at = renamed.get();
+  for (const std::size_t i : with_backslash) {
+    const std::string_view name = entries[i].name;
+    std::replace_copy(name.begin(), name.end(), at, '\\', '/');
+    slashed.emplace_back(std::string_view(at, name.size()), i);
+    at += name.size();
+  }
+  std::sort(slashed.begin(), slashed.end());
+  for (std::size_t k = 0; k < slashed.size(); ++k) {
+    const bool taken = k != 0 && slashed[k - 1].first == slashed[k].first;
+    if (taken || std::binary_search(stored.begin(), stored.end(), slashed[k].first)) continue;
+    entries[slashed[k].second].name = slashed[k].first;
+  }
+  return true;
 }
 
 // Finds the end record searching back from the end of the file over the longest comment it can
@@ -212,8 +271,9 @@ std::optional<ZipArchive> open_archive(ZipArchive archive) {
     }
     std::vector<ZipEntry> entries;
     if (!read_entries(directory, place->size, place->entries, place->offset, entries)) continue;
+    if (!read_backslashes_as_slashes(entries, archive.renamed)) return std::nullopt;
     std::sort(entries.begin(), entries.end(),
-              [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
+              [](const ZipEntry& a, const ZipEntry& b) { return entry_name_less(a.name, b.name); });
     const auto twice =
         std::adjacent_find(entries.begin(), entries.end(),
                            [](const ZipEntry& a, const ZipEntry& b) { return a.name == b.name; });
@@ -243,11 +303,18 @@ std::optional<ZipArchive> open_zip_archive(OpenedFile file) {
 }
 
 const ZipEntry* find_zip_entry(const ZipArchive& archive, std::string_view name) {
-  const auto found = std::lower_bound(
-      archive.entries.begin(), archive.entries.end(), name,
-      [](const ZipEntry& entry, std::string_view key) { return entry.name < key; });
-  if (found == archive.entries.end() || found->name != name) return nullptr;
-  return &*found;
+  const auto begin = archive.entries.begin();
+  const auto end = archive.entries.end();
+  const auto exact = std::lower_bound(
+      begin, end, name,
+      [](const ZipEntry& entry, std::string_view key) { return entry_name_less(entry.name, key); });
+  if (exact != end && exact->name == name) return &*exact;
+  const auto folded =
+      std::lower_bound(begin, exact, name, [](const ZipEntry& entry, std::string_view key) {
+        return compare_ignoring_ascii_case(entry.name, key) < 0;
+      });
+  if (folded == end || compare_ignoring_ascii_case(folded->name, name) != 0) return nullptr;
+  return &*folded;
 }
 
 std::optional<ZipDataRange> zip_entry_data(const ZipArchive& archive, const ZipEntry& entry) {
@@ -277,7 +344,9 @@ std::optional<ZipDataRange> zip_entry_data(const ZipArchive& archive, const ZipE
 
   if ((flags & encrypted) != 0 || method != entry.method) return std::nullopt;
   const char* names = bytes_at(archive, names_at, name_length + extra_length, scratch);
-  if (names == nullptr || std::string_view(names, name_length) != entry.name) return std::nullopt;
+  if (names == nullptr || std::string_view(names, name_length) != entry.stored_name) {
+    return std::nullopt;
+  }
   if ((flags & zip_flag_data_descriptor) == 0) {
     if (size == saturated32 || compressed_size == saturated32) {
       Zip64Values zip64(names + name_length, extra_length);

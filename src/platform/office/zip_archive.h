@@ -29,7 +29,10 @@ inline constexpr std::uint64_t zip_directory_cap_bytes = 64ull << 20;
 
 // One entry as the central directory gives it, zip64 sizes and offset already applied.
 struct ZipEntry {
-  std::string_view name;  // into the archive's directory bytes
+  // The part name it stands for: as stored, or with a writer's backslashes read as slashes
+  // (then it lies in the archive's `renamed`; see open_zip_archive).
+  std::string_view name;
+  std::string_view stored_name;  // into the archive's directory bytes, as its local header has it
   std::uint64_t compressed_size = 0;
   std::uint64_t size = 0;
   std::uint64_t local_offset = 0;
@@ -47,18 +50,24 @@ struct ZipArchive {
   std::uint64_t directory_offset = 0;
   // The central directory read from `file`, which the names point into.
   std::unique_ptr<char[]> directory;
-  // Sorted by name; no name is there twice.
+  // The names of the entries stored with backslashes, with slashes instead.
+  std::unique_ptr<char[]> renamed;
+  // Sorted by name without regard to ASCII case, then by its bytes; no name is there twice.
   std::vector<ZipEntry> entries;
 };
 
 // nullopt unless the bytes end in a consistent central directory (its end record, zip64 or
 // not, within the file, its entries filling it exactly, each name once); no bytes at all are
-// an archive of no entries. The bytes must outlive the archive.
+// an archive of no entries. A name stored with backslashes (`xl\workbook.xml`, as some writers
+// do) stands for the same name with slashes, unless another entry is stored under that name
+// or an entry before it in the directory already stands for it. The bytes must outlive the archive.
 std::optional<ZipArchive> open_zip_archive(std::span<const char> bytes);
 // The same, reading the file at the offsets needed.
 std::optional<ZipArchive> open_zip_archive(OpenedFile file);
 
-// nullptr when no entry has that name.
+// The entry of that part name. Part names are equal whatever their ASCII case: an entry of
+// exactly that name comes first, else the first whose name differs only in case. nullptr
+// when none has it.
 const ZipEntry* find_zip_entry(const ZipArchive& archive, std::string_view name);
 
 // The entry's compressed bytes, [offset, offset + size) of the file.

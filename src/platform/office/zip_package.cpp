@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -129,10 +130,20 @@ bool zip_has_part(const ZipPackage& package, std::string_view name) {
   return find_zip_entry(package.archive, name) != nullptr;
 }
 
+std::optional<std::string_view> zip_part_name(const ZipPackage& package, std::string_view name) {
+  const ZipEntry* entry = find_zip_entry(package.archive, name);
+  if (entry == nullptr) return std::nullopt;
+  return entry->name;
+}
+
 std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::string_view name) {
   const ZipEntry* entry = find_zip_entry(package.archive, name);
   if (entry == nullptr) return std::nullopt;
-  return entry->size;
+  // Past the ratio floor a part inflates to less than zip_ratio_cap times its compressed bytes
+  // and one more: the stream refuses it beyond.
+  const std::uint64_t compressed = std::min(entry->compressed_size, zip_part_cap_bytes);
+  const std::uint64_t by_ratio = std::max(zip_ratio_floor_bytes, zip_ratio_cap * (compressed + 1));
+  return std::min({entry->size, zip_part_cap_bytes, by_ratio});
 }
 
 void ZipBuffers::FreeDecompressor::operator()(libdeflate_decompressor* decompressor) const {
@@ -193,7 +204,11 @@ bool stream_zip_part(const ZipPackage& package, std::string_view name, const Zip
   const std::uint64_t compressed = part->range.size;
 
   ZipPartStream bytes(package.archive, *part->entry, part->range);
-  // The header's sizes are not trusted: the count of bytes actually inflated is what is checked.
+  // The header's sizes are not trusted: the count of bytes actually inflated is what is
+  // checked, against the limits and against the header's size, which the budget of a read was
+  // reckoned from. A part that inflates beyond its size is damaged (its CRC, had it been read
+  // to its size only, would not match).
+  const std::uint64_t most = part->entry->size;
   std::uint64_t inflated = 0;
   for (;;) {
     if (package.stop.stop_requested()) return false;
@@ -203,7 +218,7 @@ bool stream_zip_part(const ZipPackage& package, std::string_view name, const Zip
     if (!got) return false;
     inflated += *got;
     package.inflated_bytes += *got;
-    if (inflated > zip_part_cap_bytes || package.inflated_bytes > zip_package_cap_bytes) {
+    if (inflated > most || package.inflated_bytes > zip_package_cap_bytes) {
       return false;
     }
     if (inflated > zip_ratio_floor_bytes && inflated / zip_ratio_cap > compressed) return false;

@@ -8,12 +8,17 @@
 //   reader           bounded by                                 shown by
 //   package          a part inflates to at most 256 MiB, past   XlsxReader.HostileOrDamaged-
 //                    8 MiB to at most 200 times its compressed  WorkbooksFail, DocxReader.Hostile-
-//                    bytes; the parts of a file to 1 GiB        OrDamagedFilesFail (bombs)
+//                    bytes, and never beyond its header's size; OrDamagedFilesFail (bombs);
+//                    the parts of a file to 1 GiB. A read's     OfficeBudget.WhatAReadHoldsIs-
+//                    budget is reckoned from those sizes        ChargedWhateverItsHeadersClaim
 //   XML              expat: linear, salted hashes, no DOCTYPE;  XmlVerdicts.MalformedDocuments-
 //                    whole: parts of at most 4 MiB whose        AreRefusedOnBothPaths (DOCTYPE);
 //                    noted events could cost at most 16 MiB     XmlVerdicts.APartWhoseNotesCould-
-//                    by their markup, 128 namespaces, 64        PassTheirCapIsStreamedAlike
-//                    attributes an element, else expat
+//                    by their markup, the names of prefixed     PassTheirCapIsStreamedAlike
+//                    attributes in what that leaves (at most
+//                    the part's bytes and 16 KiB), 128
+//                    namespaces, 64 attributes an element,
+//                    else expat
 //   relationships    100000 a part; a relative target keeps     Relationships.RelativeTargets-
 //                    its part's folder, 4 MiB of it all told    KeepTheFolderBoundedlyOften
 //   workbook         100000 sheets; one sheet a relationship    XlsxReader.ARelationshipIsNamed-
@@ -84,9 +89,17 @@ std::optional<ZipPackage> open_zip_file(const std::filesystem::path& file);
 // The bytes must outlive the package.
 std::optional<ZipPackage> open_zip_bytes(std::span<const char> bytes);
 
+// Part names compare without regard to ASCII case (see find_zip_entry).
 bool zip_has_part(const ZipPackage& package, std::string_view name);
 
-// The inflated size that the part's header gives, unchecked; nullopt for a missing part.
+// The name of the entry that stands for the part name: two spellings of one part give the same.
+// nullopt for a missing part.
+std::optional<std::string_view> zip_part_name(const ZipPackage& package, std::string_view name);
+
+// The most the part can inflate to: the size its header gives, which no read lets it pass,
+// or less where its compressed bytes could not inflate to that much within the limits above.
+// What a read holds is reckoned from it, bounded by the bytes the file holds whatever its
+// headers claim. nullopt for a missing part.
 std::optional<std::uint64_t> zip_part_size(const ZipPackage& package, std::string_view name);
 
 // Fills a buffer that the consumer provides: receives the space wanted, returns where to
@@ -116,8 +129,8 @@ std::optional<std::size_t> inflate_zip_part_whole(const ZipPackage& package, std
                                                   ZipBuffers& buffers);
 
 // Streams one part in chunks. False when the part is missing, encrypted, damaged (a CRC or
-// inflate error), beyond the limits above (the package's own included), or when the consumer
-// or the package's stop token stopped it.
+// inflate error, or more bytes than its header's size), beyond the limits above (the
+// package's own included), or when the consumer or the package's stop token stopped it.
 bool stream_zip_part(const ZipPackage& package, std::string_view name, const ZipBufferFn& buffer,
                      const ZipChunkFn& chunk);
 

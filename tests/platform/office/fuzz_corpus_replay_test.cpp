@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../../../fuzz/office_fuzz_inputs.h"
+#include "../../../fuzz/part_fuzz_inputs.h"
 #include "both_xml_paths.h"
 #include "office_files.h"
 
@@ -40,6 +41,15 @@ TEST_P(FuzzCorpusReplay, DocumentSeeds) {
 
 TEST_P(FuzzCorpusReplay, WorkbookSeeds) {
   replay("xlsx_reader", chazhao::fuzzing::run_xlsx_reader_input);
+}
+
+// These read each input both ways themselves.
+TEST(FuzzCorpusReplayParts, XmlPartSeeds) {
+  replay("xml_events", chazhao::fuzzing::run_xml_events_input);
+}
+
+TEST(FuzzCorpusReplayParts, ZipContainerSeeds) {
+  replay("zip_archive", chazhao::fuzzing::run_zip_archive_input);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/office/docx_reader.h"
 #include "platform/office/office_scratch.h"
 #include "platform/office/xlsx_reader.h"
+#include "support/scratch_folder.h"
 
 namespace chazhao::testing {
 namespace {
@@ -176,6 +177,80 @@ TEST(OfficeBudget, AStopEndsAReadThatWaitsForTheBudget) {
     EXPECT_TRUE(read_file(kind, file.path, scratch, {}, [&] { ++texts; })) << name_of(kind);
     EXPECT_EQ(texts.load(), file.texts) << name_of(kind);
     std::filesystem::remove(file.path);
+  }
+}
+
+// Sets the inflated size that both headers of a part give, as a writer that lies would.
+void claim_inflated_size(std::string& zip, std::string_view part, std::uint32_t size) {
+  const auto put_u32 = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  };
+  int changed = 0;
+  for (std::size_t at = 0; (at = zip.find("PK", at)) != std::string::npos; ++at) {
+    const std::string_view here(zip.data() + at, zip.size() - at);
+    if (here.starts_with(std::string_view("PK\x03\x04", 4)) && here.substr(30).starts_with(part)) {
+      put_u32(at + 22);
+      ++changed;
+    } else if (here.starts_with(std::string_view("PK\x01\x02", 4)) &&
+               here.substr(46).starts_with(part)) {
+      put_u32(at + 24);
+      ++changed;
+    }
+  }
+  ASSERT_EQ(changed, 2) << part;
+}
+
+// What a read holds is taken from the budget before it begins, reckoned from the sizes its
+// parts' headers give: no part may inflate beyond its header's size, and no header is taken at
+// more than its part's compressed bytes could inflate to. A workbook whose shared strings claim
+// 1000 bytes and hold megabytes is damaged and refused, where it was read and its strings kept
+// whole beside a charge of kilobytes; headers that claim hundreds of megabytes for a few
+// compressed bytes are charged by those bytes.
+TEST(OfficeBudget, WhatAReadHoldsIsChargedWhateverItsHeadersClaim) {
+  std::string strings;
+  for (int i = 0; i < 40000; ++i)
+    strings += "<si><t>shared string " + std::to_string(i) +
+               " of a hundred bytes or so, long enough</t></si>";
+  WorkbookSpec shape;
+  shape.shared_strings = strings;
+  shape.sheets = {{"S", "worksheets/sheet1.xml", "<row><c t=\"s\"><v>39999</v></c></row>"}};
+  const std::string workbook = xlsx_of(shape);
+  const std::string document = docx_of("<w:p><w:r><w:t>text</w:t></w:r></w:p>");
+
+  struct Case {
+    const char* what;
+    Kind kind;
+    const char* part;
+    std::uint32_t claim;  // 0: as written
+    bool ok;
+    std::uint64_t most_held;  // at most
+  };
+  constexpr std::uint64_t MiB = 1u << 20;
+  const std::vector<Case> cases = {
+      {"a workbook as written", Kind::workbook, "xl/sharedStrings.xml", 0, true, 64 * MiB},
+      {"shared strings that claim 1000 bytes", Kind::workbook, "xl/sharedStrings.xml", 1000, false,
+       64 * MiB},
+      {"a sheet that claims 200 MiB", Kind::workbook, "xl/worksheets/sheet1.xml", 200 * MiB, true,
+       64 * MiB},
+      {"a document that claims 200 MiB", Kind::document, "word/document.xml", 200 * MiB, true,
+       16 * MiB},
+      {"a document that claims 10 bytes", Kind::document, "word/document.xml", 10, false, 16 * MiB},
+  };
+  const ScratchFolder scratch;
+  for (const Case& c : cases) {
+    std::string zip = c.kind == Kind::workbook ? workbook : document;
+    if (c.claim != 0) claim_inflated_size(zip, c.part, c.claim);
+    const auto file = scratch.file(c.kind == Kind::workbook ? "claims.xlsx" : "claims.docx", zip);
+    ByteBudget budget(1ull << 30);
+    OfficeScratch office;
+    office.budget = &budget;
+    const bool ok = read_file(c.kind, file, office, {}, [] {});
+    EXPECT_EQ(ok, c.ok) << c.what;
+    EXPECT_LE(budget.most_held(), c.most_held) << c.what;
+    if (c.kind == Kind::workbook && ok) {
+      // The shared strings were kept whole while the sheet was read: they were charged.
+      EXPECT_GE(budget.most_held(), strings.size()) << c.what;
+    }
   }
 }
 

@@ -90,9 +90,9 @@ TEST_P(XlsxReader, EveryKindOfCellHasItsTextForm) {
                    "</row>"}};
   const std::size_t before = parts_read_by(GetParam());
   const XlsxRun run = read_bytes(xlsx_of(shape));
-  // The relationships of the package and of the workbook, the styles, the shared strings and
-  // the sheet (the workbook itself is always streamed).
-  EXPECT_EQ(parts_read_by(GetParam()), before + 5);
+  // The relationships of the package and of the workbook, the workbook, the styles, the shared
+  // strings and the sheet.
+  EXPECT_EQ(parts_read_by(GetParam()), before + 6);
   EXPECT_TRUE(run.ok);
   EXPECT_EQ(run.cells,
             (std::vector<std::string>{
@@ -434,12 +434,11 @@ TEST_P(XlsxReader, ARelationshipIsNamedByOneSheetAtMost) {
   const std::vector<std::pair<const char*, Parts>> cases = {
       {"both name rId10",
        with_part(parts, "xl/workbook.xml", replaced(workbook, "rId11", "rId10"))},
-      // A sheet without r:id takes the relationship without Id.
-      {"neither names one, one relationship has no Id",
-       with_part(
-           with_part(parts, "xl/workbook.xml",
-                     replaced(replaced(workbook, " r:id=\"rId10\"", ""), " r:id=\"rId11\"", "")),
-           "xl/_rels/workbook.xml.rels", replaced(rels, "Id=\"rId10\" ", ""))},
+      {"both name rId10, spelled with another prefix",
+       with_part(parts, "xl/workbook.xml",
+                 replaced(replaced(workbook, "xmlns:r=",
+                                   "xmlns:q=\"" + std::string(rels_uri) + "\" xmlns:r="),
+                          "r:id=\"rId11\"", "q:id=\"rId10\""))},
   };
   const std::string good = zip_of(parts);
   const auto package = open_zip_bytes(good);
@@ -453,6 +452,18 @@ TEST_P(XlsxReader, ARelationshipIsNamedByOneSheetAtMost) {
     ASSERT_TRUE(sharing) << what;
     EXPECT_FALSE(read_workbook(*sharing, scratch_)) << what;
   }
+  // Sheets without r:id name no relationship, not even one without Id: they have no part.
+  const std::string without_ids = zip_of(with_part(
+      with_part(parts, "xl/workbook.xml",
+                replaced(replaced(workbook, " r:id=\"rId10\"", ""), " r:id=\"rId11\"", "")),
+      "xl/_rels/workbook.xml.rels", replaced(rels, "Id=\"rId10\" ", "")));
+  const auto no_parts = open_zip_bytes(without_ids);
+  ASSERT_TRUE(no_parts);
+  const auto unnamed = read_workbook(*no_parts, scratch_);
+  ASSERT_TRUE(unnamed);
+  ASSERT_EQ(unnamed->sheets.size(), 2u);
+  EXPECT_FALSE(unnamed->sheets[0].part);
+  EXPECT_FALSE(unnamed->sheets[1].part);
 }
 
 }  // namespace

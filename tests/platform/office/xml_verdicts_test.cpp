@@ -287,6 +287,36 @@ TEST(XmlVerdicts, APartWhoseNotesCouldPassTheirCapIsStreamedAlike) {
   }
 }
 
+// The names of prefixed attributes, told as their namespace URI and local name, are made once
+// each in room bounded by the part's bytes: a part that binds a long URI and names many
+// attributes in it could make far more of them, and is streamed instead, and reads the same.
+TEST(XmlVerdicts, APartWhoseAttributeNamesCouldPassTheirRoomIsStreamedAlike) {
+  struct Case {
+    const char* what;
+    std::size_t uri_bytes;
+    int names;  // distinct local names
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"the names of a usual part", 60, 100, true},
+      {"a URI longer than the room's blocks", 20000, 1, false},
+      {"a long URI named with many local names", 4000, 400, false},
+  };
+  for (const Case& c : cases) {
+    const std::string uri = "urn:" + std::string(c.uri_bytes, 'u');
+    std::string runs;
+    for (int i = 0; i < c.names; ++i) {
+      runs += "<w:r q:a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"/>";
+    }
+    const std::string xml =
+        in_paragraph("<w:r xmlns:q=\"" + uri + "\">" + runs + "</w:r><w:r><w:t>named</w:t></w:r>");
+    const Outcome whole = read_document(xml, xml_whole_part_cap_bytes);
+    EXPECT_EQ(whole.streamed, c.whole ? 0u : 1u) << c.what;
+    EXPECT_EQ(whole, read_document(xml, 0)) << c.what;
+    EXPECT_EQ(whole.texts, std::vector<std::string>{"named"}) << c.what;
+  }
+}
+
 // A declaration's standalone value is refused unless it is "yes" or "no" as written. A part
 // that declares it otherwise gets the same verdict and texts small (read whole where it is
 // plain) and past the size read whole (streamed), in a document, a sheet and the shared

@@ -249,6 +249,14 @@ const std::vector<Case> cases = {
     {"a comment longer than what follows",
      changed([](std::string& zip) { put(zip, end_of(zip) + 20, 2, 1); }),
      always(Verdict::archive_fails)},
+    // The header's size bounds what a part may inflate to, and what reading it is reckoned
+    // to hold: a part that holds more is damaged (its CRC over that size would not match).
+    {"an inflated size one byte short, in both headers",
+     changed([](std::string& zip) { change(zip, Field::inflated, -1); }),
+     always(Verdict::part_fails)},
+    {"an inflated size far short, in both headers",
+     changed([](std::string& zip) { change(zip, Field::inflated, -1000); }),
+     always(Verdict::part_fails)},
     {"a name twice",
      [](const ZipWriteOptions& options) {
        return written(options, {{part, document()}, {"_rels/.rels", ""}, {part, "other"}});
@@ -333,6 +341,70 @@ TEST(ZipArchive, AFileBeyondTheWholeReadCapIsReadAtItsOffsets) {
   // The same file cut short fails as it would in memory.
   const auto cut = scratch.file("cut.docx", zip.substr(0, zip.size() - 1));
   EXPECT_FALSE(open_zip_file(cut));
+}
+
+// Part names are equal whatever their ASCII case, and a name stored with backslashes stands for
+// the name with slashes, where no other entry is stored under it and none before it in the
+// directory took it.
+TEST(ZipArchive, PartNamesAreFoundWhateverTheirCaseOrTheirBackslashes) {
+  const ScratchFolder scratch;
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"xl/SharedStrings.xml", "strings"},
+      {"xl\\workbook.xml", "workbook"},
+      {"docProps/app.xml", "stored with slashes"},
+      {"docProps\\app.xml", "stored with backslashes"},
+      {"one\\two/three", "first"},
+      {"one/two\\three", "second"},
+      {"Case.xml", "capital"},
+      {"case.xml", "small"}};
+  struct Lookup {
+    const char* name;
+    std::optional<std::string> content;
+  };
+  const std::vector<Lookup> lookups = {
+      {"xl/sharedStrings.xml", "strings"},
+      {"XL/SHAREDSTRINGS.XML", "strings"},
+      {"xl/workbook.xml", "workbook"},
+      {"xl\\workbook.xml", std::nullopt},  // now named with slashes
+      {"docProps/app.xml", "stored with slashes"},
+      {"docProps\\app.xml", "stored with backslashes"},
+      {"one/two/three", "first"},
+      {"one/two\\three", "second"},
+      {"case.xml", "small"},
+      {"Case.xml", "capital"},
+      {"CASE.xml", "capital"},  // the first of those that differ only in case
+      {"xl/sharedStrings.xm", std::nullopt},
+      {"xl/sharedStrings.xmll", std::nullopt},
+  };
+  for (const Layout& layout : layouts) {
+    const std::string zip = written(layout.options, parts);
+    for (const auto& package :
+         {open_zip_bytes(zip), package_by_offsets(scratch.file("names.docx", zip))}) {
+      ASSERT_TRUE(package) << layout.what;
+      for (const Lookup& lookup : lookups) {
+        std::optional<std::string> content;
+        std::string streamed;
+        std::string chunk(zip_chunk_bytes, '\0');
+        if (stream_zip_part(
+                *package, lookup.name, [&](std::size_t) { return chunk.data(); },
+                [&](std::size_t length, bool) {
+                  streamed.append(chunk.data(), length);
+                  return true;
+                })) {
+          content = streamed;
+        }
+        EXPECT_EQ(content, lookup.content) << layout.what << ": " << lookup.name;
+        EXPECT_EQ(zip_has_part(*package, lookup.name), lookup.content.has_value())
+            << layout.what << ": " << lookup.name;
+      }
+      // Two spellings of one part give the same name.
+      EXPECT_EQ(zip_part_name(*package, "XL/sharedstrings.xml"),
+                zip_part_name(*package, "xl/SharedStrings.xml"));
+    }
+  }
+  // Names twice, once the backslashes are read as slashes or not, refuse the archive as any
+  // name twice does.
+  EXPECT_FALSE(open_zip_bytes(written({}, {{"a\\b", "1"}, {"c", "2"}, {"a\\b", "3"}})));
 }
 
 // Made by another writer, so that the reader is not held only to our own writer's idea of the

@@ -79,10 +79,11 @@ TEST(ZipWholePart, PartsNotAsTheirHeadersSayReadAsTheStreamReadsThem) {
   };
   const std::vector<Case> cases = {
       {"a CRC that does not match", Field::crc, 1, false},
-      // The stream goes by what the part inflates to, not by its headers' size.
-      {"an inflated size one byte short", Field::inflated_size, -1, true},
+      // The stream goes by what the part inflates to, which may not pass its headers' size:
+      // what reading it holds is reckoned from that size.
+      {"an inflated size one byte short", Field::inflated_size, -1, false},
       {"an inflated size one byte long", Field::inflated_size, 1, true},
-      {"an inflated size far short", Field::inflated_size, -200, true},
+      {"an inflated size far short", Field::inflated_size, -200, false},
   };
   for (const Case& c : cases) {
     std::string damaged = good;
