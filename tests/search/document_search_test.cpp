@@ -41,11 +41,13 @@ TEST_F(DocumentSearch, ReportsEachMatchingParagraphUnderItsPathAfterTheScan) {
   EXPECT_EQ(ui.results,
             "C://report.docx\nbudget one\n"
             "C://report.docx\nbudget two\n"
+            "C://report.docx\nbudget in a table\n"
             "C://report.docx\nfinal budget\n"
             "C://REPORT.DOCX\nBudget is not budget-less\n");
-  EXPECT_EQ(ui.path_links, (std::vector<std::string>{"C://report.docx", "C://report.docx",
-                                                     "C://report.docx", "C://REPORT.DOCX"}));
-  EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{completion_message(4)});
+  EXPECT_EQ(ui.path_links,
+            (std::vector<std::string>{"C://report.docx", "C://report.docx", "C://report.docx",
+                                      "C://report.docx", "C://REPORT.DOCX"}));
+  EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{completion_message(5)});
   // Three candidates; the bar is left full.
   EXPECT_EQ(ui.progress_log, (std::vector<std::string>{"max 3", "value 1", "value 2", "value 3"}));
   EXPECT_EQ(ui.events_processed, 3);
@@ -78,13 +80,15 @@ TEST_F(DocumentSearch, EmptyQueryReportsEveryParagraphEmptyOnesIncluded) {
   EXPECT_EQ(ui.results, "C://x.docx\nfirst\nC://x.docx\n\nC://x.docx\nthird\n");
 }
 
-TEST_F(DocumentSearch, SavedDocumentMatchesOnlyItsBodyParagraphs) {
+// The paragraph in its table matches as the others do.
+TEST_F(DocumentSearch, SavedDocumentMatchesTheParagraphsOfItsBody) {
   put_copy("report.docx", std::filesystem::path(CHAZHAO_SOURCE_DIR) / "tests/fixtures/report.docx");
   write_test_index({{"C:/", {}, {"report.docx"}}});
   ui.query = "收入";
   EXPECT_EQ(program6(state, ui), Outcome::completed);
   EXPECT_EQ(ui.results,
-            "C://report.docx\n第一季度\t收入增长\nC://report.docx\n最后一段：收入与支出\n");
+            "C://report.docx\n第一季度\t收入增长\nC://report.docx\n收入\n"
+            "C://report.docx\n最后一段：收入与支出\n");
 }
 
 TEST_F(DocumentSearch, NothingFoundShowsMessageFive) {

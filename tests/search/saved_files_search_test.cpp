@@ -37,12 +37,27 @@ TEST_F(SavedFilesSearch, TheDocumentSearchFindsBodyParagraphsOfBothFilters) {
   EXPECT_EQ(ui.dialog_texts(), std::vector<std::string>{completion_message(6)});
 }
 
-// A search that finds nothing ends as failed, with the not-found message.
-TEST_F(SavedFilesSearch, TheDocumentSearchDoesNotFindHeadersCommentsTablesOrDeletedText) {
+// The paragraphs of a table's cells, in the body's order.
+TEST_F(SavedFilesSearch, TheDocumentSearchFindsTableCellsOfBothFilters) {
   put_copy("a.docx", fixtures / "features-word2007.docx");
   put_copy("b.docx", fixtures / "features-ooxml.docx");
   write_test_index({{"C:/", {}, {"a.docx", "b.docx"}}});
-  for (const char* query : {"页眉", "页脚", "批注", "删除", "单元格"}) {
+  ui.query = "cell";
+
+  EXPECT_EQ(program6(state, ui), Outcome::completed);
+  EXPECT_EQ(ui.results,
+            "C://a.docx\n单元格 cell one\n"
+            "C://a.docx\ncell two\n"
+            "C://b.docx\n单元格 cell one\n"
+            "C://b.docx\ncell two\n");
+}
+
+// A search that finds nothing ends as failed, with the not-found message.
+TEST_F(SavedFilesSearch, TheDocumentSearchDoesNotFindHeadersFootersCommentsOrDeletedText) {
+  put_copy("a.docx", fixtures / "features-word2007.docx");
+  put_copy("b.docx", fixtures / "features-ooxml.docx");
+  write_test_index({{"C:/", {}, {"a.docx", "b.docx"}}});
+  for (const char* query : {"页眉", "页脚", "批注", "删除"}) {
     ui = RecordingUi{};
     ui.ticked = {"C:/"};
     ui.query = query;

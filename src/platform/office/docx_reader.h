@@ -10,10 +10,15 @@ namespace chazhao {
 
 struct OfficeScratch;
 
-// Receives the text of each body paragraph, in document order. Runs are joined in order,
-// including those inside hyperlinks, insertions, smart tags, simple fields and content
-// controls; a tab is "\t", a line or carriage break "\n"; deleted text is left out. Paragraphs
-// inside tables, text boxes, headers and footers are not body paragraphs.
+// Receives the text of each paragraph of the document's body, in document order: those in table
+// cells (nested tables too) as they come, row by row and cell by cell, and those of a text box
+// right after the paragraph that anchors it (the paragraphs of a box in a box after theirs).
+// Runs are joined in order, including those inside hyperlinks, insertions, smart tags, simple
+// fields and content controls; a tab is "\t", a line or carriage break "\n", a non-breaking
+// hyphen "-"; a soft hyphen is nothing, and a symbol is its character where its code is one of
+// Unicode text (not a symbol font's own code, U+F000 to U+F0FF); deleted text is left out. Of
+// alternate content the first form that tells any text or paragraph is read. Headers, footers,
+// notes and comments are not the body.
 using ParagraphFn = std::function<void(std::string_view text)>;
 
 // False when the document cannot be read: not a zip, damaged, encrypted, its main part

@@ -31,9 +31,10 @@
 //                    256 MiB of own text a sheet, 16 MiB a cell BeyondTheCellsLeftToItsWorkbook
 //   cells handed on  texts and a sheet name each: 64 MiB plus   XlsxReader.WhatCellsHandOnIs-
 //                    8 times the workbook's inflated bytes      BoundedByTheBytesOfTheWorkbook
-//   document         16 MiB a paragraph; hands on no more text  DocxReader.ParagraphBeyondThe-
-//                    than its part holds (nothing is named      TextCapFails
-//                    twice)
+//   document         16 MiB a paragraph with the paragraphs of  DocxReader.ParagraphBeyondThe-
+//                    its text boxes; hands on no more text      TextCapFails
+//                    than its part holds (nothing is named
+//                    twice, one form of alternate content)
 
 #include <cstddef>
 #include <cstdint>

@@ -68,25 +68,44 @@ TEST_P(DocxReader, BodyParagraphsAndTheirTextInDocumentOrder) {
       {"field instructions are no text",
        p("<w:r><w:instrText>PAGE</w:instrText></w:r>" + r("3")),
        {"3"}},
-      {"table paragraphs are not body paragraphs",
-       p(r("before")) + "<w:tbl><w:tr><w:tc>" + p(r("cell")) + "</w:tc></w:tr></w:tbl>" +
-           p(r("after")),
-       {"before", "after"}},
       {"empty paragraphs count", p("") + "<w:p/>" + p(r("")), {"", "", ""}},
       {"block content control holds body paragraphs",
-       "<w:sdt><w:sdtPr/><w:sdtContent>" + p(r("inside")) + "</w:sdtContent></w:sdt>",
+       "<w:sdt><w:sdtPr><w:alias w:val=\"a\"/></w:sdtPr><w:sdtContent>" + p(r("inside")) +
+           "</w:sdtContent></w:sdt>",
        {"inside"}},
-      {"text box text stays out of its anchor paragraph",
-       p(r("anchor") +
-         "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><w:txbxContent>" +
-         p(r("box")) +
-         "</w:txbxContent></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent>" +
-         p(r("box")) + "</w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r>"),
-       {"anchor"}},
       {"alternate content read once",
        p("<mc:AlternateContent><mc:Choice Requires=\"w14\">" + r("once") +
          "</mc:Choice><mc:Fallback>" + r("once") + "</mc:Fallback></mc:AlternateContent>"),
        {"once"}},
+      {"the fallback where the choice tells nothing (a symbol of a newer vocabulary)",
+       p(r("a") +
+         "<w:r><mc:AlternateContent><mc:Choice Requires=\"w16se\"><x:symEx xmlns:x=\"urn:x\" "
+         "x:char=\"2764\"/></mc:Choice><mc:Fallback><w:t>\xE2\x9D\xA4</w:t></mc:Fallback>"
+         "</mc:AlternateContent></w:r>" +
+         r("b")),
+       {"a\xE2\x9D\xA4"
+        "b"}},
+      {"the first choice that tells anything, of several",
+       p("<mc:AlternateContent><mc:Choice Requires=\"x\"/><mc:Choice Requires=\"y\">" +
+         r("second") + "</mc:Choice><mc:Choice Requires=\"z\">" + r("third") +
+         "</mc:Choice><mc:Fallback>" + r("fallback") + "</mc:Fallback></mc:AlternateContent>"),
+       {"second"}},
+      {"alternate content between paragraphs",
+       p(r("1")) + "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + p(r("2")) +
+           "</mc:Choice><mc:Fallback>" + p(r("2")) + "</mc:Fallback></mc:AlternateContent>" +
+           p(r("3")),
+       {"1", "2", "3"}},
+      {"non-breaking hyphen, soft hyphen",
+       p("<w:r><w:t>co</w:t><w:noBreakHyphen/><w:t>op</w:t><w:softHyphen/><w:t>er</w:t></w:r>"),
+       {"co-oper"}},
+      {"symbols: Unicode characters; a symbol font's own codes and controls left out",
+       p("<w:r><w:sym w:font=\"Cambria Math\" w:char=\"03B1\"/><w:sym w:font=\"Wingdings\" "
+         "w:char=\"F04A\"/><w:sym w:char=\"f0ff\"/><w:sym w:font=\"Symbol\" w:char=\"00DA\"/>"
+         "<w:sym w:char=\"00DA\"/><w:sym w:char=\"1f600\"/><w:sym w:char=\"0009\"/><w:sym "
+         "w:char=\"zz\"/><w:sym w:font=\"x\"/><w:sym w:char=\"110000\"/><w:sym "
+         "w:char=\"D800\"/><w:sym w:char=\"41\" w:char2=\"x\"/></w:r>"),
+       {"\xCE\xB1\xC3\x9A\xF0\x9F\x98\x80"
+        "A"}},
       {"entities and CJK text", p(r("a&amp;b &lt;文件&gt;")), {"a&b <文件>"}},
   };
   for (const auto& c : cases) {
@@ -94,6 +113,88 @@ TEST_P(DocxReader, BodyParagraphsAndTheirTextInDocumentOrder) {
     const DocxRun run = read_bytes(docx_of(c.body));
     // The package's relationships and the document.
     EXPECT_EQ(parts_read_by(GetParam()), before + 2) << c.what;
+    EXPECT_TRUE(run.ok) << c.what;
+    EXPECT_EQ(run.paragraphs, c.expected) << c.what;
+  }
+}
+
+// A text box in Word's form and in the form of the pictures of older writers.
+std::string drawing_box(std::string_view paragraphs) {
+  return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor "
+         "xmlns:wp=\"urn:wp\"><a:graphic xmlns:a=\"urn:a\"><a:graphicData><wps:wsp "
+         "xmlns:wps=\"urn:wps\"><wps:txbx><w:txbxContent>" +
+         std::string(paragraphs) +
+         "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
+         "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:rect xmlns:v=\"urn:v\"><v:textbox>"
+         "<w:txbxContent>" +
+         std::string(paragraphs) +
+         "</w:txbxContent></v:textbox></v:rect></w:pict></mc:Fallback></mc:AlternateContent>"
+         "</w:r>";
+}
+std::string picture_box(std::string_view paragraphs) {
+  return "<w:r><w:pict><v:shape xmlns:v=\"urn:v\"><v:textbox><w:txbxContent>" +
+         std::string(paragraphs) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+}
+std::string tbl(std::string_view rows) {
+  return "<w:tbl><w:tblPr/><w:tblGrid/>" + std::string(rows) + "</w:tbl>";
+}
+std::string tr(std::string_view cells) {
+  return "<w:tr><w:trPr/>" + std::string(cells) + "</w:tr>";
+}
+std::string tc(std::string_view blocks) {
+  return "<w:tc><w:tcPr/>" + std::string(blocks) + "</w:tc>";
+}
+
+// Every paragraph of the body in document order: table cells row by row and cell by cell,
+// nested tables where they stand, and a text box's paragraphs right after the paragraph that
+// anchors it, read once however many forms the box is written in.
+TEST_P(DocxReader, TablesAndTextBoxesInDocumentOrder) {
+  const std::vector<ParagraphCase> cases = {
+      {"a table's cells row by row",
+       p(r("before")) +
+           tbl(tr(tc(p(r("a1"))) + tc(p(r("b1")) + p(r("b1 again")))) +
+               tr(tc(p(r("a2"))) + tc("<w:p/>"))) +
+           p(r("after")),
+       {"before", "a1", "b1", "b1 again", "a2", "", "after"}},
+      {"a nested table where it stands in its cell",
+       tbl(tr(tc(p(r("outer")) + tbl(tr(tc(p(r("inner 1"))) + tc(p(r("inner 2"))))) +
+                 p(r("outer again"))) +
+              tc(p(r("next cell"))))),
+       {"outer", "inner 1", "inner 2", "outer again", "next cell"}},
+      {"rows inside a content control",
+       tbl("<w:sdt><w:sdtContent>" + tr(tc(p(r("controlled row")))) + "</w:sdtContent></w:sdt>"),
+       {"controlled row"}},
+      {"a text box after its anchor, read once",
+       p(r("anchor ") + drawing_box(p(r("box 1")) + p(r("box 2"))) + r("goes on")) + p(r("next")),
+       {"anchor goes on", "box 1", "box 2", "next"}},
+      {"a text box of the older picture form",
+       p(r("anchor") + picture_box(p(r("old box")))) + p(r("next")),
+       {"anchor", "old box", "next"}},
+      {"a box in a box after the paragraph that anchors it",
+       p(r("anchor") +
+         drawing_box(p(r("outer box") + picture_box(p(r("inner box")))) + p(r("outer box again")))),
+       {"anchor", "outer box", "inner box", "outer box again"}},
+      {"a table in a text box, and a text box in a table",
+       p(r("anchor") + picture_box(tbl(tr(tc(p(r("boxed cell"))))))) +
+           tbl(tr(tc(p(r("cell") + drawing_box(p(r("cell box")))) + p(r("cell 2"))))),
+       {"anchor", "boxed cell", "cell", "cell box", "cell 2"}},
+      {"text of a box outside its paragraphs belongs to none",
+       p(r("anchor") + picture_box(r("loose") + p(r("box")))),
+       {"anchor", "box"}},
+      {"the picture where the drawing tells nothing (its box in another part)",
+       p(r("anchor") +
+         "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx "
+         "xmlns:wps=\"urn:wps\"/></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent>" +
+         p(r("fallback box")) +
+         "</w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r>"),
+       {"anchor", "fallback box"}},
+      {"what lies beside the body is no paragraph",
+       "</w:body><w:background><w:p><w:r><w:t>beside</w:t></w:r></w:p></w:background><w:body>" +
+           p(r("body")),
+       {"body"}},
+  };
+  for (const auto& c : cases) {
+    const DocxRun run = read_bytes(docx_of(c.body));
     EXPECT_TRUE(run.ok) << c.what;
     EXPECT_EQ(run.paragraphs, c.expected) << c.what;
   }
@@ -193,6 +294,13 @@ TEST_P(DocxReader, ParagraphBeyondTheTextCapFails) {
   const DocxRun run = read_bytes(docx_of(p(r("short")) + p(r(text))));
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.paragraphs, std::vector<std::string>{"short"});
+  // A paragraph and the text boxes it anchors are gathered together: two box paragraphs of
+  // over half the cap each.
+  const std::string half = text.substr(0, (9u << 20));
+  const DocxRun boxed = read_bytes(
+      docx_of(p(r("short")) + p(r("anchor") + picture_box(p(r(half)) + p(r(half.substr(1)))))));
+  EXPECT_FALSE(boxed.ok);
+  EXPECT_EQ(boxed.paragraphs, std::vector<std::string>{"short"});
 }
 
 TEST_P(DocxReader, ReadsFromAPath) {

@@ -21,9 +21,9 @@ TEST_P(FixtureFiles, SavedDocumentReadsItsBodyParagraphs) {
   ASSERT_TRUE(read_docx_file(
       fixtures / "report.docx", [&](std::string_view text) { paragraphs.emplace_back(text); },
       scratch_));
-  EXPECT_EQ(paragraphs,
-            (std::vector<std::string>{"年度报告 Annual report", "第一季度\t收入增长",
-                                      "first line\nsecond line", "", "最后一段：收入与支出"}));
+  EXPECT_EQ(paragraphs, (std::vector<std::string>{"年度报告 Annual report", "第一季度\t收入增长",
+                                                  "first line\nsecond line", "cell text", "收入",
+                                                  "", "最后一段：收入与支出"}));
 }
 
 TEST_P(FixtureFiles, SavedWorkbookReadsEveryValueInOrder) {
@@ -42,8 +42,8 @@ TEST_P(FixtureFiles, SavedWorkbookReadsEveryValueInOrder) {
 
 // The same document and workbook saved through both of the office program's Word/Excel
 // filters: "MS Word 2007 XML" / "Calc MS Excel 2007 XML" and "Office Open XML Text" / "Calc
-// Office Open XML" (see tests/fixtures/README.md). Headers, footers, comments, table cells
-// and deleted text are not body paragraphs; insertions, hyperlinks, rich runs and a field's
+// Office Open XML" (see tests/fixtures/README.md). Headers, footers, comments and deleted
+// text are not body paragraphs; table cells, insertions, hyperlinks, rich runs and a field's
 // shown result are.
 TEST_P(FixtureFiles, DocumentsSavedByEitherFilterReadTheSame) {
   const std::vector<std::string> expected = {"合同 contract review",
@@ -52,6 +52,8 @@ TEST_P(FixtureFiles, DocumentsSavedByEitherFilterReadTheSame) {
                                              "Kept inserted 插入 and the end.",
                                              "Annotated paragraph.",
                                              "Dated 2/29/24 today.",
+                                             "单元格 cell one",
+                                             "cell two",
                                              "最后 last paragraph"};
   for (const char* file : {"features-word2007.docx", "features-ooxml.docx"}) {
     std::vector<std::string> paragraphs;
