@@ -155,5 +155,41 @@ TEST_F(WindowFixture, APressSplitByADialogRunsOnceAfterItAndIsNotLeftPressed) {
   }
 }
 
+// Closed while the refresh walks a tree that takes seconds: the window is gone and the
+// command over within half a second, the former index as it was and nothing else left in the
+// working directory.
+TEST_F(WindowFixture, ClosingTheWindowDuringARefreshEndsItAtOnceAndKeepsTheFormerIndex) {
+  ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
+  testing::make_slow_chain(tree.path / "c", 60);
+  const std::filesystem::path index = path_from_text(index_file_name);
+  testing::write_file(index, "the former index");
+  eval("set drive_vars(0) 1; update");
+  const unsigned long wrapper = testing::wrapper_of(interp, ".");
+  ASSERT_NE(wrapper, 0u);
+  std::chrono::steady_clock::time_point asked;
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    asked = std::chrono::steady_clock::now();
+    testing::ask_to_close(wrapper);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  tcl_eval_fixed(interp, ".refresh invoke");
+  const auto ended = std::chrono::steady_clock::now();
+  closer.join();
+  const Seconds after_the_close = ended - asked;
+  const Seconds in_all = ended - start;
+  std::printf("the refresh ended %.3f s after the close, %.3f s after it began\n",
+              after_the_close.count(), in_all.count());
+  EXPECT_LT(after_the_close.count(), 0.5);
+  EXPECT_FALSE(window->ui.window_alive());
+  // Tk's event loop ends with the last main window: the program ends.
+  EXPECT_EQ(Tk_GetNumMainWindows(), 0);
+  EXPECT_TRUE(testing::read_file(index) == "the former index") << "the index was replaced";
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(std::filesystem::equivalent(left[0], index));
+}
+
 }  // namespace
 }  // namespace chazhao
