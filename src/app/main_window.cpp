@@ -7,6 +7,7 @@
 
 #include "app/cursors.h"
 #include "app/tcl_call.h"
+#include "app/tk_results_area.h"
 #include "app/window_commands.h"
 #include "app/window_paths.h"
 #include "app/window_placement.h"
@@ -119,6 +120,7 @@ void lay_out_results_row(Layout& layout) {
   layout(link_look_of("link"));
   // %x and %y are the pointer's pixel position, numbers that Tk fills in.
   layout({output_window_path, "tag", "bind", "link", "<Button-1>", "chazhao_open1 %x %y"});
+  layout({output_window_path, "tag", "bind", "link", "<Double-Button-1>", repeated_press});
   // The pointing hand over every link line: the shared tag and the one that each
   // content-search path line carries beside its own.
   for (const char* tag : {"link", "path_link"}) {
