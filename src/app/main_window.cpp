@@ -144,10 +144,20 @@ void place_and_show(Layout& layout) {
   const WindowPosition at = place_main_window(std::atoi(width->c_str()), std::atoi(height->c_str()),
                                               work_area_or_screen(layout.interp));
   layout({"wm", "geometry", ".", "+" + std::to_string(at.x) + "+" + std::to_string(at.y)});
+  if (!keep_natural_size_as_minimum(layout.interp)) layout.ok = false;
   layout({"wm", "deiconify", "."});
 }
 
 }  // namespace
+
+bool keep_natural_size_as_minimum(Tcl_Interp* interp) {
+  // Smaller, the window would hide the rows at its bottom and right (the scroll bar, the
+  // buttons of row 5 and 8, the bar); the size the rows ask for changes with the theme.
+  return tcl_eval_fixed(interp,
+                        "update idletasks\n"
+                        "wm minsize . [winfo reqwidth .] [winfo reqheight .]")
+      .has_value();
+}
 
 std::unique_ptr<Window> build_window(Tcl_Interp* interp) {
   AppState state;
