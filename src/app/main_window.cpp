@@ -51,7 +51,10 @@ void lay_out_theme_row(Layout& layout) {
   layout({"ttk::frame", ".row0", "-padding", "10 10 10 0"});
   layout({"ttk::label", ".row0.label", "-text", "选择主题:"});
   layout({"ttk::combobox", theme_cbo_path});
-  layout.fixed(".row0.theme_cbo configure -values [ttk::style theme names]");
+  // Every name in view at once: the list would scroll at its default of ten lines.
+  layout.fixed(
+      ".row0.theme_cbo configure -values [ttk::style theme names]"
+      " -height [llength [ttk::style theme names]]");
   layout.fixed(".row0.theme_cbo set [ttk::style theme use]");
   layout({"bind", theme_cbo_path, "<<ComboboxSelected>>", "chazhao_change_theme"});
   layout.pack_in_row(".row0.label", "n");
