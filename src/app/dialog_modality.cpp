@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tcl_call.h"
+
 namespace chazhao {
 namespace {
 
@@ -13,6 +15,8 @@ namespace {
 struct OpenDialog {
   Tk_Window window;
   std::vector<XEvent> held;
+  // The window that held keys were typed into, by its path name; empty when none were.
+  std::string typed_into;
 };
 
 // The dialogs that are up, oldest first; input goes to the last.
@@ -112,6 +116,7 @@ int hold_input_beside_the_dialog(ClientData data, XEvent* event) {
   if (target == nullptr) return key ? 1 : 0;
   if (toplevel_of(target) == dialogs.back().window) return 0;
   hold(dialogs.back().held, *event);
+  if (key) dialogs.back().typed_into = Tk_PathName(target);
   return 1;
 }
 
@@ -125,7 +130,7 @@ DialogModality::DialogModality(Tcl_Interp* interp, std::string_view dialog)
   if (toplevel == nullptr) return;
   dialog_ = toplevel;
   if (open_dialogs().empty()) Tk_CreateGenericHandler(hold_input_beside_the_dialog, interp);
-  open_dialogs().push_back(OpenDialog{toplevel, {}});
+  open_dialogs().push_back(OpenDialog{toplevel, {}, {}});
 }
 
 DialogModality::~DialogModality() {
@@ -136,10 +141,17 @@ DialogModality::~DialogModality() {
   });
   if (it == dialogs.end()) return;
   const std::vector<XEvent> held = std::move(it->held);
+  const std::string typed_into = std::move(it->typed_into);
   dialogs.erase(it);
   if (dialogs.empty()) Tk_DeleteGenericHandler(hold_input_beside_the_dialog, interp_);
   // Without the main window nothing waits for the input.
   if (Tk_MainWindow(interp_) == nullptr) return;
+  // The dialog had the focus, and with it gone Tk gives keys to no window until the window
+  // manager gives the focus back: the held keys would be lost. They go where they were
+  // typed, and the focus with them.
+  if (!typed_into.empty() && tcl_call(interp_, {"winfo", "exists", typed_into}) == "1") {
+    tcl_call(interp_, {"focus", "-force", typed_into});
+  }
   // At the head of the queue, in the order it came: before whatever came after it.
   for (auto event = held.rbegin(); event != held.rend(); ++event) {
     XEvent copy = *event;

@@ -104,6 +104,22 @@ TEST_F(WindowFixture, PressesMadeDuringARefreshEachRunOnceAfterIt) {
   }
 }
 
+// Keys typed into the query box while the refresh walks land there, once each, after the
+// refresh's closing dialog.
+TEST_F(WindowFixture, KeysTypedDuringARefreshReachTheQueryBoxAfterIt) {
+  prepare(*this);
+  testing::make_slow_chain(tree.path / "c", 60);
+  eval("set drive_vars(0) 1");
+  eval("exec xdotool mousemove " + middle_of(*this, ".row4.input_window") + " click 1");
+  eval("after 300; update; .row4.input_window mark set insert end");
+  ASSERT_EQ(eval("focus"), ".row4.input_window");
+  eval("exec sh -c {sleep 0.4; xdotool type --delay 60 cat} &");
+  eval(".refresh invoke");
+  let_everything_run(*this, 1500);
+  EXPECT_EQ(shown_dialogs(interp), Texts{message(2)});
+  EXPECT_EQ(window->ui.query_text(), "输入查找内容cat");
+}
+
 // Presses waiting at an event point of a content search run there, nested, each once: the
 // first one's dialog does not swallow the others.
 TEST_F(WindowFixture, PressesQueuedDuringAContentScanEachRunOnceInIt) {
