@@ -7,6 +7,7 @@
 
 #include "app/cursors.h"
 #include "app/tcl_call.h"
+#include "app/tk_results_area.h"
 #include "app/window_commands.h"
 #include "app/window_paths.h"
 #include "app/window_placement.h"
@@ -50,7 +51,10 @@ void lay_out_theme_row(Layout& layout) {
   layout({"ttk::frame", ".row0", "-padding", "10 10 10 0"});
   layout({"ttk::label", ".row0.label", "-text", "选择主题:"});
   layout({"ttk::combobox", theme_cbo_path});
-  layout.fixed(".row0.theme_cbo configure -values [ttk::style theme names]");
+  // Every name in view at once: the list would scroll at its default of ten lines.
+  layout.fixed(
+      ".row0.theme_cbo configure -values [ttk::style theme names]"
+      " -height [llength [ttk::style theme names]]");
   layout.fixed(".row0.theme_cbo set [ttk::style theme use]");
   layout({"bind", theme_cbo_path, "<<ComboboxSelected>>", "chazhao_change_theme"});
   layout.pack_in_row(".row0.label", "n");
@@ -119,6 +123,7 @@ void lay_out_results_row(Layout& layout) {
   layout(link_look_of("link"));
   // %x and %y are the pointer's pixel position, numbers that Tk fills in.
   layout({output_window_path, "tag", "bind", "link", "<Button-1>", "chazhao_open1 %x %y"});
+  layout({output_window_path, "tag", "bind", "link", "<Double-Button-1>", repeated_press});
   // The pointing hand over every link line: the shared tag and the one that each
   // content-search path line carries beside its own.
   for (const char* tag : {"link", "path_link"}) {
@@ -142,10 +147,20 @@ void place_and_show(Layout& layout) {
   const WindowPosition at = place_main_window(std::atoi(width->c_str()), std::atoi(height->c_str()),
                                               work_area_or_screen(layout.interp));
   layout({"wm", "geometry", ".", "+" + std::to_string(at.x) + "+" + std::to_string(at.y)});
+  if (!keep_natural_size_as_minimum(layout.interp)) layout.ok = false;
   layout({"wm", "deiconify", "."});
 }
 
 }  // namespace
+
+bool keep_natural_size_as_minimum(Tcl_Interp* interp) {
+  // Smaller, the window would hide the rows at its bottom and right (the scroll bar, the
+  // buttons of row 5 and 8, the bar); the size the rows ask for changes with the theme.
+  return tcl_eval_fixed(interp,
+                        "update idletasks\n"
+                        "wm minsize . [winfo reqwidth .] [winfo reqheight .]")
+      .has_value();
+}
 
 std::unique_ptr<Window> build_window(Tcl_Interp* interp) {
   AppState state;

@@ -23,4 +23,7 @@ struct Window {
 // nullptr when Tk refused to build the window.
 std::unique_ptr<Window> build_window(Tcl_Interp* interp);
 
+// Makes the main window's natural size, as its rows now ask for it, its smallest.
+bool keep_natural_size_as_minimum(Tcl_Interp* interp);
+
 }  // namespace chazhao

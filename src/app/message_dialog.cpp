@@ -74,6 +74,8 @@ bool show_message_dialog(Tcl_Interp* interp, std::string_view text, int x, int y
   build({"bind", dialog, "<Unmap>", "::chazhao::dialog::unmapped %W"});
   build({"bind", dialog, "<Return>", dismiss});
   build({"bind", dialog, "<KP_Enter>", dismiss});
+  // As the system's own message boxes do.
+  build({"bind", dialog, "<Escape>", dismiss});
   if (!built) {
     // Half a dialog would hold nothing to dismiss it by.
     tcl_call(interp, {"destroy", dialog});

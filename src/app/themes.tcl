@@ -15,10 +15,34 @@ proc ::chazhao::themes::mix {first second weight} {
     return $mixed
 }
 
-# Text colour that stays legible on a filled button of the given colour.
-proc ::chazhao::themes::readable_on {colour} {
+# WCAG 2 relative luminance of a #rrggbb colour, and the contrast of two.
+proc ::chazhao::themes::luminance {colour} {
     scan $colour "#%2x%2x%2x" r g b
-    expr {0.299 * $r + 0.587 * $g + 0.114 * $b > 160 ? "#111111" : "#ffffff"}
+    set sum 0.0
+    foreach channel [list $r $g $b] weight {0.2126 0.7152 0.0722} {
+        set s [expr {$channel / 255.0}]
+        set linear [expr {$s <= 0.04045 ? $s / 12.92 : pow(($s + 0.055) / 1.055, 2.4)}]
+        set sum [expr {$sum + $weight * $linear}]
+    }
+    return $sum
+}
+
+proc ::chazhao::themes::contrast {first second} {
+    set a [luminance $first]
+    set b [luminance $second]
+    expr {(max($a, $b) + 0.05) / (min($a, $b) + 0.05)}
+}
+
+# Text colour that reads at 4.5:1 or better on a filled button of the given colour: white or
+# near black, whichever stands out more; black where neither reaches it (mid tones, where
+# the two are close, come to 4.35:1 with near black and to 4.58:1 with black).
+proc ::chazhao::themes::readable_on {colour} {
+    set white [contrast $colour #ffffff]
+    set dark [contrast $colour #111111]
+    if {max($white, $dark) >= 4.5} {
+        return [expr {$white >= $dark ? "#ffffff" : "#111111"}]
+    }
+    expr {$white >= [contrast $colour #000000] ? "#ffffff" : "#000000"}
 }
 
 # A tile of diagonal stripes; the progress bar repeats it along its length. Its width is a
@@ -154,13 +178,17 @@ proc ::chazhao::themes::configure {name bg fg field fieldfg primary secondary su
     ttk::style configure TLabelframe.Label -background $bg -foreground $fg
     ttk::style configure TLabel -background $bg -foreground $fg
 
+    # The dialogs' OK button: its text reads on each of the fills it is drawn with.
+    set pressed [mix $secondary #000000 0.2]
+    set active [mix $secondary #ffffff 0.15]
     ttk::style configure TButton -background $secondary -foreground [readable_on $secondary] \
         -bordercolor $secondary -lightcolor $secondary -darkcolor $secondary
     ttk::style map TButton \
-        -background [list disabled $hover pressed [mix $secondary #000000 0.2] \
-                         active [mix $secondary #ffffff 0.15]] \
-        -lightcolor [list pressed [mix $secondary #000000 0.2]] \
-        -darkcolor [list pressed [mix $secondary #000000 0.2]] \
+        -background [list disabled $hover pressed $pressed active $active] \
+        -foreground [list disabled $muted pressed [readable_on $pressed] \
+                         active [readable_on $active]] \
+        -lightcolor [list pressed $pressed] \
+        -darkcolor [list pressed $pressed] \
         -bordercolor [list alternate $fg]
 
     ttk::style configure TCheckbutton -background $bg -foreground $fg \

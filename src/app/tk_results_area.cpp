@@ -20,6 +20,15 @@ constexpr std::size_t bytes_per_insert = 256 * 1024;
 
 constexpr std::string_view path_link_start = "chazhao_path_link_start";
 
+}  // namespace
+
+// The second press of a double click, and every later one of a triple click, runs the
+// binding of the tag's repeated press, not that of a single one: the first press opened the
+// line, and the others open nothing.
+const std::string_view repeated_press = "# the first press of this click opened the line";
+
+namespace {
+
 std::optional<long> whole_number(const std::string& text) {
   long value = 0;
   const char* end = text.data() + text.size();
@@ -75,6 +84,7 @@ void TkUi::append_path_link(std::string_view path) {
   call(link_look_of(path));
   call({output_window_path, "tag", "bind", path, "<Button-1>",
         "chazhao_open_file_link " + std::to_string(key)});
+  call({output_window_path, "tag", "bind", path, "<Double-Button-1>", repeated_press});
   call({output_window_path, "insert", "end", "\n"});
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/close_request.h"
 #include "app/message_dialog.h"
 #include "app/tcl_call.h"
 #include "app/window_paths.h"
@@ -77,6 +78,14 @@ void TkUi::set_progress_value(double value) {
 void TkUi::stop_progress() {
   call({progress_path, "stop"});
   call({progress_path, "configure", "-value", "0"});
+}
+
+bool TkUi::notice_close() {
+  if (window_lost()) return false;
+  // As Tk answers the request when it reads it: the main window goes, and the program ends
+  // once the command has.
+  if (take_close_request(interp_)) tcl_call(interp_, {"destroy", "."});
+  return !window_lost();
 }
 
 bool TkUi::process_events() {

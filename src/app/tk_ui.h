@@ -39,6 +39,7 @@ class TkUi : public Ui {
   void set_progress_value(double value) override;
   void stop_progress() override;
   bool process_events() override;
+  bool notice_close() override;
   bool window_lost() const override { return command_failed || !window_alive(); }
 
   // The text of the results area's line at pixel (x, y), or nullopt when (x, y) lies right

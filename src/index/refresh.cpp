@@ -1,6 +1,9 @@
 #include "index/refresh.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 #include "index/companion_requests.h"
@@ -25,12 +28,25 @@ struct DriveWorkers {
   std::atomic<bool> stop{false};
   std::atomic<bool> out_of_memory{false};
   WalkPlan plan;
+  std::mutex finished_guard;
+  std::condition_variable one_finished;
+  std::vector<char> finished;
 
   explicit DriveWorkers(const std::vector<std::string>& drives)
-      : drives(drives), found(drives.size()), plan(walk_plan(drives.size())) {
+      : drives(drives),
+        found(drives.size()),
+        plan(walk_plan(drives.size())),
+        finished(drives.size(), 0) {
     threads.reserve(drives.size());
     for (std::size_t i = 0; i < drives.size(); ++i) {
-      threads.push_back(start_thread([this, i] { walk(i); }, walk_stack_bytes));
+      threads.push_back(start_thread(
+          [this, i] {
+            walk(i);
+            const std::lock_guard<std::mutex> guard(finished_guard);
+            finished[i] = 1;
+            one_finished.notify_all();
+          },
+          walk_stack_bytes));
     }
   }
   DriveWorkers(const DriveWorkers&) = delete;
@@ -47,13 +63,24 @@ struct DriveWorkers {
     }
   }
 
-  // False when memory ran out in this walk or another.
-  bool wait_for(std::size_t i) {
-    if (threads[i].started()) {
-      threads[i].join();
-    } else {
+  // False when memory ran out in this walk or another. Meanwhile the window may be closed:
+  // the wait then ends at once (window_lost), and the walks stop as the workers go.
+  bool wait_for(std::size_t i, Ui& ui) {
+    if (!threads[i].started()) {
       walk(i);
+      return !out_of_memory;
     }
+    // A close is taken in within this long, and the walk's end as it comes.
+    constexpr auto look_for_close_every = std::chrono::milliseconds(20);
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> guard(finished_guard);
+        if (one_finished.wait_for(guard, look_for_close_every, [&] { return finished[i] != 0; }))
+          break;
+      }
+      if (!ui.notice_close()) return !out_of_memory;
+    }
+    threads[i].join();
     return !out_of_memory;
   }
 
@@ -92,7 +119,8 @@ Outcome program1(AppState& state, Ui& ui) {
       // The window was closed: the workers stop early and the former index stays.
       if (!ui.process_events()) return Outcome::window_lost;
       // Out of memory: the other workers stop and let go of what they found.
-      fitted = workers.wait_for(i);
+      fitted = workers.wait_for(i, ui);
+      if (ui.window_lost()) return Outcome::window_lost;
     }
     if (fitted) directories = workers.take_all();
   }
@@ -112,6 +140,8 @@ Outcome program1(AppState& state, Ui& ui) {
     }
   }
   sort_records(directories);
+  // Closed as the walks ended or while the records were sorted: the former index stays.
+  if (!ui.notice_close()) return Outcome::window_lost;
   if (state.companion != nullptr)
     state.companion->unlisted_folders = std::move(directories.unlisted);
   if (!write_index(directories, index_path)) {

@@ -67,6 +67,11 @@ class Ui {
 
   // True once the running command has lost the window: closed, or a call to it failed.
   virtual bool window_lost() const = 0;
+
+  // Called while the command waits for work of its own (its workers), every few
+  // milliseconds: runs no waiting input, but takes in a request to close the window made
+  // meanwhile, which closes it. False once the command has lost the window.
+  virtual bool notice_close() { return !window_lost(); }
 };
 
 // What a command reports where it stops short: window_lost when it lost the window on the

@@ -27,6 +27,7 @@ const char* const watch_dialog = R"(
     switch $dismiss {
       ok {$w.body.ok invoke}
       return {uplevel #0 [bind $w <Return>]}
+      escape {uplevel #0 [bind $w <Escape>]}
       close {uplevel #0 [wm protocol $w WM_DELETE_WINDOW]}
     }
   }
@@ -35,10 +36,16 @@ const char* const watch_dialog = R"(
 TEST_F(WindowFixture, DialogShowsItsTextAtItsPlaceAndWaitsUntilDismissed) {
   eval(watch_dialog);
   const std::string text = std::string(wing[6]) + " [exec touch pwned] $x {%d";
-  for (const char* dismiss : {"ok", "return", "close"}) {
+  // Should a way not dismiss it, the test still ends.
+  eval(
+      "proc end_the_wait {} {foreach w [winfo children .] {"
+      "if {[string match .tanchaung* $w]} {lappend ::seen ignored; destroy $w}}}");
+  for (const char* dismiss : {"ok", "return", "escape", "close"}) {
     SCOPED_TRACE(dismiss);
     eval("set ::seen {}; after 20 [list watch_dialog " + std::string(dismiss) + "]");
+    eval("after 5000 end_the_wait");
     window->ui.show_dialog(text, dialog_x, dialog_y);
+    eval("after cancel end_the_wait");
     // show_dialog returned: the dialog was dismissed and is gone.
     EXPECT_EQ(eval("dict get $::seen text"), text);
     EXPECT_EQ(eval("winfo exists [dict get $::seen window]"), "0");

@@ -63,5 +63,21 @@ TEST_F(WindowFixture, ChosenRadioButtonStandsOutInEveryTheme) {
   }
 }
 
+// The dialogs' OK button, at rest, under the pointer and pressed.
+TEST_F(WindowFixture, DialogButtonTextReadsAtWcagAaInEveryThemeAndState) {
+  for (const std::string& theme : theme_names(interp)) {
+    SCOPED_TRACE(theme);
+    ASSERT_TRUE(apply_theme(interp, theme));
+    for (const char* state : {"", "active", "pressed", "active pressed"}) {
+      SCOPED_TRACE(state);
+      const std::string lookup = "ttk::style lookup TButton ";
+      const std::string states = std::string(" {") + state + "}";
+      const std::string text = eval(lookup + "-foreground" + states);
+      const std::string fill = eval(lookup + "-background" + states);
+      EXPECT_GE(contrast(*this, text, fill), 4.5) << text << " on " << fill;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace chazhao

@@ -58,6 +58,57 @@ TEST_F(WindowFixture, PathLinkOpensItsStoredPathEvenAfterItsTextIsEdited) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
+// Presses of the first button on the first character of line 1, at the given times (ms):
+// Tk takes presses close in time and place for a double or triple click.
+void press_line_one_at(WindowFixture& f, const std::vector<int>& times) {
+  const std::string t = ".row6.output_window";
+  f.eval(t + " see 1.0; update");
+  f.eval("lassign [" + t + " bbox 1.0] x y w h; set x [expr {$x + 1}]; " +
+         "set y [expr {$y + $h / 2}]; event generate " + t + " <Motion> -x $x -y $y");
+  for (const int time : times) {
+    const std::string at = " -x $x -y $y -time " + std::to_string(time);
+    f.eval("event generate " + t + " <Button-1>" + at + "; event generate " + t +
+           " <ButtonRelease-1>" + at + "; update");
+  }
+}
+
+// A double click opens its line once, and so does a triple click, on either kind of link
+// line; two clicks farther apart in time open it twice.
+TEST_F(WindowFixture, ADoubleOrTripleClickOpensItsLineOnce) {
+  const auto a = tree.file("c/a.txt", "a");
+  struct Case {
+    const char* clicks;
+    std::vector<int> times;
+    std::size_t opens;
+  };
+  const Case cases[] = {
+      {"single", {1000}, 1},
+      {"double", {1000, 1150}, 1},
+      {"triple", {1000, 1150, 1300}, 1},
+      {"two single clicks", {1000, 3000}, 2},
+  };
+  for (const bool path_link : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.clicks) + (path_link ? ", path line" : ", link line"));
+      eval(".clear invoke");
+      opened.clear();
+      if (path_link) {
+        window->ui.append_path_link("C://a.txt");
+      } else {
+        window->ui.append_link_lines(testing::link_lines_of({"C://a.txt"}));
+      }
+      // Each case's clicks long after the last case's: no double click across cases.
+      std::vector<int> times = c.times;
+      static int offset = 0;
+      offset += 10000;
+      for (int& time : times) time += offset;
+      press_line_one_at(*this, times);
+      EXPECT_EQ(opened.size(), c.opens);
+      for (const auto& path : opened) EXPECT_TRUE(std::filesystem::equivalent(path, a));
+    }
+  }
+}
+
 TEST_F(WindowFixture, AfterClearingNewLinksAreStillLinks) {
   const auto a = tree.file("c/a.txt", "a");
   window->ui.append_link_lines(testing::link_lines_of({"C://a.txt"}));

@@ -146,6 +146,28 @@ TEST_F(WindowFixture, ButtonsBarAndResultsArea) {
 TEST_F(WindowFixture, ThemeComboboxListsTheToolkitsThemesAndShowsTheActiveOne) {
   EXPECT_EQ(eval(".row0.theme_cbo cget -values"), eval("ttk::style theme names"));
   EXPECT_EQ(eval(".row0.theme_cbo get"), "vapor");
+  // Dropped down, its list shows every name at once: nothing to scroll.
+  eval("ttk::combobox::Post .row0.theme_cbo; update");
+  const std::string list = eval("ttk::combobox::PopdownWindow .row0.theme_cbo") + ".f.l";
+  EXPECT_EQ(eval(list + " index end"), eval("llength [ttk::style theme names]"));
+  EXPECT_EQ(eval(list + " yview"), "0.0 1.0");
+  eval("ttk::combobox::Unpost .row0.theme_cbo; update");
+}
+
+// Made smaller by hand (1x1 at the least), the window keeps the size its rows ask for, the
+// scroll bar and the buttons of the bottom rows in view; also after the theme changed it.
+TEST_F(WindowFixture, TheWindowCannotBeShrunkBelowItsNaturalSize) {
+  for (const char* theme : {"", "glacier", "classic"}) {
+    SCOPED_TRACE(theme);
+    if (*theme != '\0') {
+      eval(std::string(".row0.theme_cbo set ") + theme + "; chazhao_change_theme; update");
+      ASSERT_EQ(eval("ttk::style theme use"), theme);
+    }
+    eval("wm geometry . 1x1; update");
+    EXPECT_GE(std::stoi(eval("winfo width .")), std::stoi(eval("winfo reqwidth .")));
+    EXPECT_GE(std::stoi(eval("winfo height .")), std::stoi(eval("winfo reqheight .")));
+    eval("wm geometry . {}; update");
+  }
 }
 
 TEST_F(WindowFixture, EnlargingTheWindowEnlargesNoControl) {

@@ -8,6 +8,7 @@
 
 #include "app/tcl_call.h"
 #include "messages/messages.h"
+#include "own_display/real_input.h"
 #include "window_fixture.h"
 
 // Last: Xlib's macros would spoil the test framework's headers.
@@ -19,41 +20,7 @@ namespace chazhao {
 namespace {
 
 using testing::WindowFixture;
-
-// A property of the dialog's window (Tk's wrapper, the parent of the toplevel), 32-bit
-// items as text, atoms by their names.
-// The window that the window manager knows for a toplevel: Tk's wrapper, its parent.
-::Window wrapper_of(Tcl_Interp* interp, const std::string& toplevel_path) {
-  Tk_Window toplevel = Tk_NameToWindow(interp, toplevel_path.c_str(), Tk_MainWindow(interp));
-  if (toplevel == nullptr) return None;
-  ::Window root = None;
-  ::Window wrapper = None;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(Tk_Display(toplevel), Tk_WindowId(toplevel), &root, &wrapper, &children, &count);
-  if (children != nullptr) XFree(children);
-  return wrapper;
-}
-
-Bool note_a_release(Display* /*display*/, XEvent* event, XPointer seen) {
-  if (event->type == ButtonRelease) *reinterpret_cast<bool*>(seen) = true;
-  return False;  // looks at every queued event and takes none
-}
-
-// Waits, up to three seconds, until a button release has reached the program's queue: a
-// click that xdotool made has gone through the window manager, which holds each click on a
-// window until it has focused and raised it, and waits for the program to read it.
-void wait_for_a_release(Tcl_Interp* interp) {
-  Display* display = Tk_Display(Tk_MainWindow(interp));
-  for (int tries = 0; tries < 300; ++tries) {
-    XSync(display, False);
-    bool seen = false;
-    XEvent event;
-    XCheckIfEvent(display, &event, note_a_release, reinterpret_cast<XPointer>(&seen));
-    if (seen) return;
-    usleep(10000);
-  }
-}
+using testing::wrapper_of;
 
 std::string window_property(Tcl_Interp* interp, const std::string& dialog, const char* name) {
   const ::Window wrapper = wrapper_of(interp, dialog);
@@ -140,42 +107,13 @@ TEST_F(WindowFixture, DialogStaysAboveTheMainWindowAndAnswersReturnAfterAClickTh
   EXPECT_EQ(eval("set ::title"), "文件查找");
 }
 
-// Watches the dialogs every 5 ms: the most mapped at once, and each one's text in the order
-// they showed; each is answered with OK after 300 ms, time enough for another to show
-// beside it.
-const char* const watch_dialogs = R"(
-  set ::most_at_once 0
-  set ::shown {}
-  proc watch_dialogs {} {
-    set mapped {}
-    foreach w [winfo children .] {
-      if {[string match .tanchaung* $w] && [winfo ismapped $w]} {lappend mapped $w}
-    }
-    if {[llength $mapped] > $::most_at_once} {set ::most_at_once [llength $mapped]}
-    foreach w $mapped {
-      if {![info exists ::first_seen($w)]} {
-        set ::first_seen($w) [clock milliseconds]
-        lappend ::shown [$w.body.message cget -text]
-      } elseif {[clock milliseconds] - $::first_seen($w) > 300} {
-        $w.body.ok invoke
-      }
-    }
-    after 5 watch_dialogs
-  }
-  after 5 watch_dialogs
-)";
-
 // Watches the dialogs, gives the scripts chazhao_wait_for_a_release, and puts the pointer
 // still over 刷新目录, where the real clicks of a check go.
 void watch_dialogs_over_the_refresh_button(WindowFixture& fixture) {
-  fixture.eval(watch_dialogs);
-  Tcl_Interp* interp = fixture.interp;
-  tcl_create_command(interp, "chazhao_wait_for_a_release",
-                     [interp](const std::vector<std::string>&) {
-                       wait_for_a_release(interp);
-                       return std::string();
-                     });
+  fixture.eval(testing::watch_dialogs);
+  testing::define_wait_for_queued(fixture.interp);
   fixture.eval(R"(
+    proc chazhao_wait_for_a_release {} {chazhao_wait_for_queued ButtonRelease}
     raise .
     update
     exec xdotool mousemove [expr {[winfo rootx .refresh] + [winfo width .refresh] / 2}] \
@@ -187,10 +125,9 @@ void watch_dialogs_over_the_refresh_button(WindowFixture& fixture) {
 
 // A real click on the refresh button (no drive ticked: its command shows message 1),
 // queued by the display just before a dialog is made, or just after, while the dialog
-// waits to be mapped. The first runs once the dialog is gone, as it would have without
-// one; the second is input to a window that a modal dialog covers, and never runs. Either
-// way the dialogs come one after the other.
-TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
+// waits to be mapped. Either runs once the dialog is gone, never beside it: the dialogs
+// come one after the other.
+TEST_F(WindowFixture, InputQueuedAsADialogOpensRunsAfterItNeverBesideIt) {
   ASSERT_NE(eval("exec xprop -root _NET_SUPPORTING_WM_CHECK"), "") << "no window manager";
   watch_dialogs_over_the_refresh_button(*this);
   eval(R"(
@@ -204,7 +141,7 @@ TEST_F(WindowFixture, InputQueuedAsADialogOpensNeverRunsBesideIt) {
   };
   const Case cases[] = {
       {"before", {"first", std::string(wing[1])}},
-      {"after", {"first"}},
+      {"after", {"first", std::string(wing[1])}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
