@@ -105,6 +105,7 @@ TEST(CliOptions, CaseLimitAndCountBeforeOrAfterTheCommand) {
        {"find", "document-content", "-q", "BUDGET"},
        "C:/docs/Report.docx\nBudget one\nC:/docs/Report.docx\nbudget two\n",
        two},
+      {{"-0"}, {"find", "pictures", "-q", "cat"}, std::string("C://cat.jpg\0", 12), one},
       {{"-l", "1"}, {"find", "files", "-q", "cat"}, "C://cat.jpg\n", one},
       {{"--limit", "1"},
        {"find", "document-content", "-q", "budget"},
