@@ -9,6 +9,8 @@
 
 #include "index/companion_requests.h"
 #include "messages/messages.h"
+#include "platform/office/office_files.h"
+#include "search/content_search_fixture.h"
 #include "search/match_span.h"
 #include "search/name_pattern.h"
 #include "search/search_commands.h"
@@ -97,6 +99,19 @@ TEST_F(SearchOptionsTest, APatternOfPlainTextFindsWhatPcre2Finds) {
     options.pattern = general;
     const RecordingUi by_pcre2 = run(program10, literal, ".jpg");
     EXPECT_EQ(fast.link_lines, by_pcre2.link_lines) << literal;
+    // The search within results, over the lines of every file.
+    RecordingUi within_fast;
+    within_fast.query = literal;
+    for (const auto& record : records) {
+      for (const auto& name : record.filenames)
+        within_fast.results += record.dirpath + "/" + name + "\n";
+    }
+    RecordingUi within_general = within_fast;
+    options.pattern = pattern;
+    program11(state, within_fast);
+    options.pattern = general;
+    program11(state, within_general);
+    EXPECT_EQ(within_fast.link_lines, within_general.link_lines) << literal;
     // And both what the plain search finds.
     options.pattern = nullptr;
     EXPECT_EQ(run(program3, literal).link_lines, [&] {
@@ -166,6 +181,57 @@ TEST_F(SearchOptionsTest, ALimitShowsTheFirstResultsAndACountNone) {
   ASSERT_EQ(none.dialogs.size(), 1u);
   EXPECT_EQ(none.dialogs[0].text, "未找到内容!");
 }
+
+#ifndef _WIN32
+
+// The same for paragraphs and cells: the plain-text pattern's way gives what PCRE2 gives.
+class ContentPatternTest : public ContentSearchTest {
+ protected:
+  void SetUp() override {
+    ContentSearchTest::SetUp();
+    state.companion = &requests;
+    requests.search = &options;
+  }
+  CompanionRequests requests;
+  SearchOptions options;
+};
+
+TEST_F(ContentPatternTest, APlainTextPatternFindsWhatPcre2FindsInParagraphsAndCells) {
+  const std::vector<std::string> texts = {"Needle", "nEEdle İx",   "\u212Aey", "ΣΑΣ",
+                                          "σας",    "文件 needle", ""};
+  std::string body;
+  std::string row;
+  std::string strings;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    body += "<w:p><w:r><w:t>" + texts[i] + "</w:t></w:r></w:p>";
+    strings += "<si><t>" + texts[i] + "</t></si>";
+    row += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+  }
+  put("a.docx", docx_of(body));
+  WorkbookSpec book;
+  book.shared_strings = strings;
+  book.sheets = {{"S", "worksheets/sheet1.xml", "<row>" + row + "</row>"}};
+  put("b.xlsx", xlsx_of(book));
+  write_test_index({{"C:/", {}, {"a.docx", "b.xlsx"}}});
+  for (const std::string literal : {"needle", "ke", "i\u0307x", "ς", "σ", "文", "NE", ""}) {
+    const auto pattern = compiled(literal);
+    ASSERT_TRUE(pattern && literal_text(*pattern)) << literal;
+    for (const Search search : {program6, program7}) {
+      RecordingUi fast;
+      fast.ticked = {"C:/"};
+      fast.query = literal;
+      RecordingUi general = fast;
+      options.pattern = pattern;
+      search(state, fast);
+      options.pattern = without_literal(pattern);
+      search(state, general);
+      EXPECT_EQ(fast.results, general.results) << literal;
+      EXPECT_EQ(fast.dialogs, general.dialogs) << literal;
+    }
+  }
+}
+
+#endif
 
 TEST(MatchSpan, TheMatchIsFoundInTheTextsOwnBytes) {
   struct Case {
