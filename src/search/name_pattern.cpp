@@ -80,35 +80,54 @@ std::shared_ptr<const NamePattern> without_literal(
   return general;
 }
 
+// What the interpreter may take for one match: a paragraph that needs more matches nothing.
+constexpr std::uint32_t match_heap_kib = 64 << 10;
+
 PatternMatcher::PatternMatcher(const NamePattern& pattern)
     : pattern_(&pattern),
-      match_data_(pcre2_match_data_create_from_pattern(pattern_->code, nullptr)) {}
+      match_data_(pcre2_match_data_create_from_pattern(pattern_->code, nullptr)),
+      context_(pcre2_match_context_create(nullptr)) {
+  if (context_ != nullptr) {
+    pcre2_set_heap_limit(static_cast<pcre2_match_context*>(context_), match_heap_kib);
+  }
+}
 
 PatternMatcher::PatternMatcher(PatternMatcher&& other) noexcept
     : pattern_(other.pattern_),
       match_data_(other.match_data_),
+      context_(other.context_),
       lowered_(std::move(other.lowered_)) {
   other.match_data_ = nullptr;
+  other.context_ = nullptr;
 }
 
 PatternMatcher& PatternMatcher::operator=(PatternMatcher&& other) noexcept {
   std::swap(pattern_, other.pattern_);
   std::swap(match_data_, other.match_data_);
+  std::swap(context_, other.context_);
   std::swap(lowered_, other.lowered_);
   return *this;
 }
 
 PatternMatcher::~PatternMatcher() {
   pcre2_match_data_free(static_cast<pcre2_match_data*>(match_data_));
+  pcre2_match_context_free(static_cast<pcre2_match_context*>(context_));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> PatternMatcher::find(std::string_view lowered) {
   auto* data = static_cast<pcre2_match_data*>(match_data_);
-  if (data == nullptr) throw std::bad_alloc();
+  if (data == nullptr || context_ == nullptr) throw std::bad_alloc();
   const auto subject = reinterpret_cast<PCRE2_SPTR>(lowered.data());
-  const int found =
-      pattern_->jit ? pcre2_jit_match(pattern_->code, subject, lowered.size(), 0, 0, data, nullptr)
-                    : pcre2_match(pattern_->code, subject, lowered.size(), 0, 0, data, nullptr);
+  int found = PCRE2_ERROR_JIT_STACKLIMIT;
+  if (pattern_->jit) {
+    found = pcre2_jit_match(pattern_->code, subject, lowered.size(), 0, 0, data, nullptr);
+  }
+  // Without JIT, or where a pattern needs more than the JIT's own stack, the interpreter
+  // (which keeps its backtracking on the heap, up to a bound) decides.
+  if (found == PCRE2_ERROR_JIT_STACKLIMIT) {
+    found = pcre2_match(pattern_->code, subject, lowered.size(), 0, PCRE2_NO_JIT, data,
+                        static_cast<pcre2_match_context*>(context_));
+  }
   if (found == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
   if (found < 0) return std::nullopt;
   const PCRE2_SIZE* range = pcre2_get_ovector_pointer(data);

@@ -54,7 +54,8 @@ class PatternMatcher {
  private:
   const NamePattern* pattern_;
   void* match_data_ = nullptr;
-  std::string lowered_;  // for matches_lower_case_of
+  void* context_ = nullptr;  // the interpreter's bound
+  std::string lowered_;      // for matches_lower_case_of
 };
 
 }  // namespace chazhao

@@ -233,6 +233,17 @@ TEST_F(ContentPatternTest, APlainTextPatternFindsWhatPcre2FindsInParagraphsAndCe
 
 #endif
 
+// A long paragraph can need more backtracking than the JIT's stack holds: the interpreter
+// then decides, and the match is not lost.
+TEST(NamePatternMatch, ALongTextNeedingDeepBacktrackingStillMatches) {
+  const auto pattern = compiled("^(a|b)*$");
+  ASSERT_TRUE(pattern);
+  PatternMatcher matcher(*pattern);
+  const std::string text(50000, 'a');
+  EXPECT_TRUE(matcher.matches(text));
+  EXPECT_FALSE(matcher.matches(text + "c"));
+}
+
 TEST(MatchSpan, TheMatchIsFoundInTheTextsOwnBytes) {
   struct Case {
     std::string text;
