@@ -52,7 +52,8 @@ const char* const help_description =
     "--query or --format is empty, like a cleared box: every name holds the empty query.\n"
     "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message\n"
     "(or could not write the index, or ran out of memory: one line on standard error says\n"
-    "which), 2 for bad usage. To a terminal, control characters are shown escaped.";
+    "which), 2 for bad usage. To a terminal, control characters are shown escaped.\n"
+    "Every option may stand before the command or after it.";
 
 std::string help_footer() {
   return std::string(drives_help) + "\n\n" + category_help() +

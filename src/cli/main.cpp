@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
                "The query is a regular expression (PCRE2), matched against the lower-case "
                "name, paragraph or cell (with --ignore-case, without regard to case).");
   app.add_option("--color", given.color,
-                 "Highlight the match: auto (on a terminal), always or never.")
+                 "Highlight the match: auto (the default: on a terminal only), always or never.")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
   std::optional<std::string> category;
