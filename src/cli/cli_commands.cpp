@@ -70,6 +70,15 @@ std::string category_help() {
   return help;
 }
 
+std::string category_list() {
+  std::string list = "one of";
+  for (const SearchCategory& category : search_categories) {
+    list += list.size() == 6 ? " " : ", ";
+    list += category.name;
+  }
+  return list;
+}
+
 std::optional<std::string> drive_root_of(std::string_view drive) {
   if (drive.empty() || drive.size() > 3) return std::nullopt;
   char letter = drive[0];

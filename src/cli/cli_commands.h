@@ -45,6 +45,9 @@ std::optional<std::string> category_value(std::string_view category);
 // The help text listing the category names with their values.
 std::string category_help();
 
+// The category names, as a usage error lists them: "one of folders, files, ...".
+std::string category_list();
+
 // A drive as given on the command line (C:, C:/, c, any case) to its root C:/; nullopt when
 // it is no drive letter.
 std::optional<std::string> drive_root_of(std::string_view drive);

@@ -28,7 +28,19 @@ constexpr const char* examples_help =
     "  List every file on C: whose extension holds \".pdf\":\n"
     "    chazhao-cli --drive C: format --format .pdf\n"
     "  Of the files on C: whose names hold \"a\", keep the lines that hold \"ab\":\n"
-    "    chazhao-cli --drive C: find files --query a | chazhao-cli within --query ab";
+    "    chazhao-cli --drive C: find files --query a | chazhao-cli within --query ab\n"
+    "  The pictures on C: named \"cat\", as paths a shell can open (add -0 for xargs -0):\n"
+    "    chazhao-cli --drive C: find pictures --query cat --native\n"
+    "  The files on C: whose names hold \"CAT\" in any case:\n"
+    "    chazhao-cli --drive C: find files --ignore-case --query CAT\n"
+    "  The first file on C: only:\n"
+    "    chazhao-cli --drive C: find files --limit 1\n"
+    "  How many files there are on C:\n"
+    "    chazhao-cli --drive C: find files --count\n"
+    "  The files on C: whose lower-case names start with d, any character, then g:\n"
+    "    chazhao-cli --drive C: find files --regex --query ^d.g\n"
+    "  The files on C: whose names hold \"dog\", the match highlighted even in a pipe:\n"
+    "    chazhao-cli --drive C: find files --query dog --color=always";
 
 }  // namespace
 
@@ -41,7 +53,8 @@ const char* const help_description =
     "Exit status: 0 when the command ran to its end, 1 when it stopped on a failure message\n"
     "(or could not write the index, read standard input or write its output, or ran out of\n"
     "memory: one line on standard error says which), 2 for bad usage. To a terminal, control\n"
-    "characters are shown escaped.";
+    "characters are shown escaped.\n"
+    "Every option may stand before the command or after it.";
 
 std::string help_footer() {
   return std::string(drives_help) + "\n\n" + category_help() +

@@ -10,6 +10,9 @@
 #endif
 
 #include "cli/terminal_text.h"
+#include "platform/drives.h"
+#include "platform/path_text.h"
+#include "search/match_span.h"
 
 namespace chazhao {
 
@@ -53,6 +56,11 @@ std::string number_text(double value) {
   return text;
 }
 
+// How grep marks a match: bold red, and the line's end erased after it so that a background
+// colour never runs on.
+constexpr std::string_view match_start = "\x1b[01;31m\x1b[K";
+constexpr std::string_view match_end = "\x1b[m\x1b[K";
+
 }  // namespace
 
 CliUi::CliUi(CliInput input)
@@ -60,6 +68,13 @@ CliUi::CliUi(CliInput input)
       output_to_terminal_(::isatty(STDOUT_FILENO) == 1),
       errors_to_terminal_(::isatty(STDERR_FILENO) == 1) {
   pending_.reserve(flush_threshold_bytes + 4096);
+  if (input_.native) drives_ = look_up_drives(probe_drives());
+  highlight_ = input_.color == "always" || (input_.color == "auto" && output_to_terminal_);
+  if (input_.highlight_pattern) {
+    matcher_.emplace(*input_.highlight_pattern);
+  } else if (input_.highlight_query.empty()) {
+    highlight_ = false;  // the empty query is in every text, nowhere in particular
+  }
 }
 
 CliUi::~CliUi() {
@@ -81,7 +96,8 @@ void CliUi::write_shown(int descriptor, std::string_view bytes, bool to_terminal
 }
 
 void CliUi::flush() {
-  write_shown(STDOUT_FILENO, pending_, output_to_terminal_);
+  // Already shown as it goes out (add_shown).
+  write_raw(STDOUT_FILENO, pending_);
   pending_.clear();
 }
 
@@ -95,6 +111,54 @@ bool CliUi::report_failed_write() {
   return true;
 }
 
+void CliUi::write_result_count(std::size_t count) {
+  write_soon(std::to_string(count) + "\n");
+}
+
+void CliUi::add_shown(std::string_view text) {
+  if (!output_to_terminal_) {
+    pending_ += text;
+    return;
+  }
+  escape_for_terminal(text, [this](std::string_view piece) { pending_ += piece; });
+}
+
+void CliUi::add_highlighted(std::string_view text, std::size_t search_from) {
+  const auto span = first_match_in(text.substr(search_from), input_.highlight_query,
+                                   matcher_ ? &*matcher_ : nullptr);
+  if (!span) return add_shown(text);
+  add_shown(text.substr(0, search_from + span->begin));
+  pending_ += match_start;
+  add_shown(text.substr(search_from + span->begin, span->end - span->begin));
+  pending_ += match_end;
+  add_shown(text.substr(search_from + span->end));
+}
+
+void CliUi::add_result_path(std::string_view path) {
+  std::string_view shown = path;
+  char separator = '/';
+  if (drives_) {
+    // A line that is no result path (the search within results reads any text) stays.
+    if (auto native = native_path_text(path, *drives_)) {
+#ifdef _WIN32
+      separator = '\\';
+      native_ = std::move(*native);
+#else
+      // On a terminal its bytes are shown as a name's are: a byte that is no UTF-8 escaped.
+      native_ = output_to_terminal_ ? name_from_bytes(*native) : std::move(*native);
+#endif
+      shown = native_;
+    }
+  }
+  if (!highlight_) return add_shown(shown);
+  std::size_t name_at = 0;
+  if (!input_.highlight_whole_line) {
+    const std::size_t last = shown.rfind(separator);
+    name_at = last == std::string_view::npos ? 0 : last + 1;
+  }
+  add_highlighted(shown, name_at);
+}
+
 void CliUi::write_error_line(std::string_view line) {
   flush();
   stop_progress();
@@ -104,7 +168,7 @@ void CliUi::write_error_line(std::string_view line) {
 
 void CliUi::write_soon(std::string_view text) {
   if (window_lost()) return;
-  pending_ += text;
+  add_shown(text);
   if (pending_.size() >= flush_threshold_bytes) flush();
 }
 
@@ -131,17 +195,36 @@ void CliUi::clear_results() {
 }
 
 void CliUi::append_text(std::string_view text) {
-  write_soon(text);
+  if (window_lost()) return;
+  if (input_.count_only) {
+    // Only lines of failure come here then: standard output keeps the number alone.
+    flush();
+    write_shown(STDERR_FILENO, text, errors_to_terminal_);
+    return;
+  }
+  if (lines_since_link_ >= 0) ++lines_since_link_;
+  const bool text_line = lines_since_link_ > input_.lines_before_text;
+  std::string_view line = text;
+  const bool ended = input_.content_search && input_.null_separated && line.ends_with('\n');
+  if (ended) line.remove_suffix(1);
+  if (highlight_ && text_line) {
+    add_highlighted(line, 0);
+  } else {
+    add_shown(line);
+  }
+  write_soon(ended ? std::string_view("\0", 1) : std::string_view());
 }
 
 void CliUi::append_link_lines(std::string_view lines) {
   if (window_lost()) return;
-  if (input_.null_separated) {
+  if (input_.null_separated || drives_ || highlight_) {
     // Every line break in the batch ends a line: names keep theirs mapped.
+    const std::string_view end_of_line =
+        input_.null_separated ? std::string_view("\0", 1) : std::string_view("\n");
     for (std::size_t end = lines.find('\n'); end != std::string_view::npos && !window_lost();
          end = lines.find('\n')) {
-      pending_ += lines.substr(0, end);
-      write_soon(std::string_view("\0", 1));
+      add_result_path(lines.substr(0, end));
+      write_soon(end_of_line);
       lines.remove_prefix(end + 1);
     }
     return;
@@ -156,8 +239,9 @@ void CliUi::append_link_lines(std::string_view lines) {
 
 void CliUi::append_path_link(std::string_view path) {
   if (window_lost()) return;
-  pending_ += path;
+  add_result_path(path);
   write_soon(input_.null_separated ? std::string_view("\0", 1) : std::string_view("\n"));
+  lines_since_link_ = 0;
 }
 
 void CliUi::set_progress_maximum(double maximum) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/path_shape.h"
+#include "search/name_pattern.h"
 #include "ui/ui.h"
 
 namespace chazhao {
@@ -15,8 +19,27 @@ struct CliInput {
   std::string format;
   std::string category;
   std::string results;  // the results area's text before the command (from standard input)
-  // --null: each result path ends with a NUL instead of a line break (for xargs -0).
+  // --null: each result path ends with a NUL instead of a line break (for xargs -0), and so
+  // does each line of text a content search shows.
   bool null_separated = false;
+  // --native: result paths as the paths of the files on this system.
+  bool native = false;
+  // --count: the results area gets nothing but lines of failure, which go to standard error;
+  // the number of results is written at the end.
+  bool count_only = false;
+  // --color: the match in each result highlighted: "always", "never", or "auto" (when
+  // standard output is a terminal). What it matches: the query as the search looked for it,
+  // or the pattern.
+  std::string color = "never";
+  std::string highlight_query;
+  std::shared_ptr<const NamePattern> highlight_pattern;
+  // The match is looked for in the whole line (the search within results), not only in the
+  // name after the path's last separator.
+  bool highlight_whole_line = false;
+  // A content search: each line of text ends with a NUL under --null; after each path link,
+  // this many lines come before the one whose match is highlighted (the sheet and cell).
+  bool content_search = false;
+  int lines_before_text = 0;
 };
 
 // The window as text: the results area goes to standard output exactly as it is written,
@@ -43,6 +66,9 @@ class CliUi : public Ui {
   // Writes what the results area has received so far; also done before every dialog and at
   // the end, so standard output and standard error keep their order on one terminal.
   void flush();
+
+  // The number of results, as --count prints it.
+  void write_result_count(std::size_t count);
 
   // One line of the companion's own on standard error (after what is pending on standard
   // output). Allocates nothing, so it can tell that memory ran out.
@@ -79,8 +105,20 @@ class CliUi : public Ui {
   void write_soon(std::string_view text);
   void write_shown(int descriptor, std::string_view bytes, bool to_terminal);
   void write_raw(int descriptor, std::string_view bytes);
+  // Text bound for standard output, shown (escaped on a terminal) into pending_.
+  void add_shown(std::string_view text);
+  // A result path as it is shown: native when asked, its match highlighted.
+  void add_result_path(std::string_view path);
+  // `text` with its match highlighted.
+  void add_highlighted(std::string_view text, std::size_t search_from);
 
   CliInput input_;
+  std::optional<DriveFolders> drives_;  // with --native
+  bool highlight_ = false;
+  std::optional<PatternMatcher> matcher_;
+  // Lines of text since the last path link; -1 before the first.
+  int lines_since_link_ = -1;
+  std::string native_;
   std::string pending_;
   bool output_to_terminal_ = false;
   bool errors_to_terminal_ = false;

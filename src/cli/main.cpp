@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "chazhao_version.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_help.h"
+#include "cli/cli_options.h"
 #include "cli/cli_ui.h"
 #include "cli/standard_streams.h"
 #include "cli/usage_errors.h"
@@ -20,6 +22,9 @@
 #include "platform/allocator.h"
 #include "platform/command_line.h"
 #include "platform/drives.h"
+#include "search/name_pattern.h"
+#include "search/search_options.h"
+#include "search/text_match.h"
 
 namespace {
 
@@ -38,6 +43,32 @@ constexpr const char* format_help = "The format text (default: empty).";
 int bad_usage(std::string_view problem, std::string_view command = {}) {
   std::cerr << usage_error_line(problem, command) << std::endl;
   return exit_bad_usage;
+}
+
+// CLI11 reads "-0" after a command as a negative number, a stray argument: it is --null
+// wherever it is no option's value.
+void spell_out_null_flag(std::vector<std::string>& arguments) {
+  constexpr std::array<std::string_view, 9> taking_values = {
+      "-q", "--query", "-f", "--format", "-d", "--drive", "-l", "--limit", "--color"};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") return;
+    if (arguments[i] != "-0") continue;
+    const bool a_value = i > 0 && std::find(taking_values.begin(), taking_values.end(),
+                                            arguments[i - 1]) != taking_values.end();
+    if (!a_value) arguments[i] = "--null";
+  }
+}
+
+// The N of --limit N: a whole number from 1 on, in decimal digits.
+std::optional<std::size_t> limit_of(std::string_view text) {
+  std::size_t number = 0;
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (number == 0) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -68,7 +99,24 @@ int main(int argc, char** argv) {
   app.add_option("-f,--format", format_before, format_help);
   bool null_separated = false;
   app.add_flag("-0,--null", null_separated,
-               "End each result path with a NUL instead of a line break (for xargs -0).");
+               "End each result path with a NUL instead of a line break (for xargs -0); "
+               "with a content search, each line of text too.");
+  CliOptions given;
+  app.add_flag("-n,--native", given.native,
+               "Print each result path as the path of the file on this system (through the "
+               "drive map; on Windows with backslashes), one a shell can open.");
+  app.add_flag("-i,--ignore-case", given.ignore_case,
+               "Lower-case the query (and the format) as names are, so that capitals match.");
+  std::optional<std::string> limit;
+  app.add_option("-l,--limit", limit, "Show at most N results.")->type_name("N");
+  app.add_flag("-c,--count", given.count, "Print only the number of results.");
+  app.add_flag("--regex", given.regex,
+               "The query is a regular expression (PCRE2), matched against the lower-case "
+               "name, paragraph or cell (with --ignore-case, without regard to case).");
+  app.add_option("--color", given.color,
+                 "Highlight the match: auto (the default: on a terminal only), always or never.")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
   std::optional<std::string> category;
   bool show_unlisted = false;
 
@@ -109,7 +157,10 @@ int main(int argc, char** argv) {
   const auto first_unexpected = [&]() -> std::optional<std::string> {
     for (const CLI::App* unparsed : {chosen_app, &app}) {
       for (const std::string& word : unparsed->remaining()) {
-        if (word != "--") return unexpected_problem(word, chosen != nullptr);
+        if (word != "--") {
+          return unexpected_problem(word, chosen != nullptr,
+                                    chosen != nullptr && chosen->takes_query);
+        }
       }
     }
     return std::nullopt;
@@ -118,6 +169,7 @@ int main(int argc, char** argv) {
     // CLI11 takes the arguments after the program's name, last first.
     std::vector<std::string> arguments = command_line_arguments(argc, argv);
     if (!arguments.empty()) arguments.erase(arguments.begin());
+    spell_out_null_flag(arguments);
     std::reverse(arguments.begin(), arguments.end());
     app.parse(arguments);
   } catch (const CLI::ParseError& error) {
@@ -145,14 +197,18 @@ int main(int argc, char** argv) {
     const auto root = drive_root_of(given);
     if (!root) return bad_usage("not a drive: " + quoted_word(given));
     if (std::find(state.drives.begin(), state.drives.end(), *root) == state.drives.end()) {
-      return bad_usage("drive not present: " + quoted_word(given));
+      std::string problem = "drive not present: " + quoted_word(given);
+      const std::string reason = drive_absence_reason((*root)[0]);
+      if (!reason.empty()) problem += ": " + reason;
+      return bad_usage(problem);
     }
     input.drives.push_back(*root);
   }
   // Ticked drives read in letter order, each once, as the window's check boxes give them.
   std::sort(input.drives.begin(), input.drives.end());
   input.drives.erase(std::unique(input.drives.begin(), input.drives.end()), input.drives.end());
-  if (chosen->takes_category && category) {
+  if (chosen->takes_category) {
+    if (!category) return bad_usage("no CATEGORY given: " + category_list(), name);
     const auto value = category_value(*category);
     if (!value) return bad_usage("unknown category " + quoted_word(*category), name);
     input.category = *value;
@@ -164,9 +220,52 @@ int main(int argc, char** argv) {
   if (format && !chosen->takes_format) {
     return bad_usage(std::string(name) + " takes no --format", name);
   }
+  if (limit) {
+    const auto number = limit_of(*limit);
+    if (!number) {
+      return bad_usage("option --limit needs a whole number from 1, not " + quoted_word(*limit),
+                       name);
+    }
+    given.limit = *number;
+  }
+  // The options of a search name no other command.
+  for (const auto& [used, option] : {std::pair{given.native, "--native"},
+                                     {given.ignore_case, "--ignore-case"},
+                                     {given.limit != 0, "--limit"},
+                                     {given.count, "--count"},
+                                     {given.regex, "--regex"},
+                                     {given.color != "auto", "--color"}}) {
+    if (used && !chosen->takes_query) {
+      return bad_usage(std::string(name) + " takes no " + option, name);
+    }
+  }
   input.null_separated = null_separated;
   if (query) input.query = *query;
   if (format) input.format = *format;
+  SearchOptions search;
+  search.limit = given.limit;
+  search.count_only = given.count;
+  if (given.regex) {
+    auto compiled = compile_name_pattern(input.query, given.ignore_case);
+    if (const auto* error = std::get_if<PatternError>(&compiled)) {
+      return bad_usage("bad regular expression at character " + std::to_string(error->offset + 1) +
+                           ": " + error->message,
+                       name);
+    }
+    search.pattern = std::get<std::shared_ptr<const NamePattern>>(std::move(compiled));
+  } else if (given.ignore_case) {
+    input.query = to_lower_full(input.query);
+  }
+  if (given.ignore_case) input.format = to_lower_full(input.format);
+  requests.search = &search;
+  input.native = given.native;
+  input.count_only = given.count;
+  input.color = given.color;
+  input.highlight_query = input.query;
+  input.highlight_pattern = search.pattern;
+  input.highlight_whole_line = chosen->reads_results_from_stdin;
+  input.content_search = input.category == "5" || input.category == "6";
+  input.lines_before_text = input.category == "6" ? 1 : 0;
   if (chosen->reads_results_from_stdin) {
     try {
       StandardInput read = read_standard_input();
@@ -209,6 +308,7 @@ int main(int argc, char** argv) {
       if (error != 0) line += std::string(": ") + std::strerror(error);
       ui.write_error_line(line);
     }
+    if (requests.results_counted) ui.write_result_count(*requests.results_counted);
     ui.flush();
     // Results that never arrived are no success, whatever the command found.
     if (ui.report_failed_write()) return 1;

@@ -36,9 +36,12 @@ std::string parse_error_problem(const CLI::ParseError& error) {
   return what;
 }
 
-std::string unexpected_problem(const std::string& word, bool has_command) {
+std::string unexpected_problem(const std::string& word, bool has_command, bool takes_query) {
   if (word.starts_with("-")) return "unknown option " + quoted_word(word);
-  return (has_command ? "unexpected argument " : "unknown command ") + quoted_word(word);
+  if (!has_command) return "unknown command " + quoted_word(word);
+  std::string problem = "unexpected argument " + quoted_word(word);
+  if (takes_query) problem += ", did you mean --query " + quoted_word(word) + "?";
+  return problem;
 }
 
 }  // namespace chazhao

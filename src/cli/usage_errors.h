@@ -20,7 +20,8 @@ std::string quoted_word(std::string_view word);
 std::string parse_error_problem(const CLI::ParseError& error);
 
 // A word of the command line nobody took: an option no one knows, or a word where a command
-// (`has_command` false) or an argument should be.
-std::string unexpected_problem(const std::string& word, bool has_command);
+// (`has_command` false) or an argument should be; to a command that takes a query, a plain
+// word is most likely one given without --query.
+std::string unexpected_problem(const std::string& word, bool has_command, bool takes_query);
 
 }  // namespace chazhao

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "index/packed_records.h"
 
 namespace chazhao {
+
+struct SearchOptions;  // search/search_options.h
 
 // What the companion asks of the commands besides what the window does, through
 // AppState::companion; the window asks none of it.
@@ -17,6 +21,10 @@ struct CompanionRequests {
   // The window shows none of them (a refresh says nothing of what it could not read); the
   // companion prints them when asked.
   std::vector<UnlistedFolder> unlisted_folders;
+  // The search options of the command line (limit, count, pattern); none when null.
+  const SearchOptions* search = nullptr;
+  // Set by a search asked for the number of its results only: that number.
+  std::optional<std::size_t> results_counted;
 };
 
 }  // namespace chazhao

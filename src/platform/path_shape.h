@@ -25,4 +25,9 @@ DriveFolders look_up_drives(const std::vector<std::string>& roots);
 std::optional<std::filesystem::path> real_path_of(std::string_view record_path,
                                                   const DriveFolders& drives);
 
+// real_path_of as text the system's own tools take: on Linux the path's bytes as they are
+// (a name's kept bytes back to what they were), on Windows UTF-8 with backslashes (C:\a\b).
+std::optional<std::string> native_path_text(std::string_view record_path,
+                                            const DriveFolders& drives);
+
 }  // namespace chazhao

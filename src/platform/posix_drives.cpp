@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 #include "platform/drives.h"
@@ -46,6 +47,15 @@ std::optional<fs::path> drive_folder(char letter) {
   fs::path target = fs::canonical(link, error);
   if (error) return std::nullopt;
   return target;
+}
+
+std::string drive_absence_reason(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  const std::string link_name{static_cast<char>(letter - 'A' + 'a'), ':'};
+  const auto map = drive_map_folder();
+  if (!map) return "no drive map: neither XDG_CONFIG_HOME nor HOME is an absolute path";
+  if (!is_folder(*map)) return "no folder " + map->string() + ", so C: alone is present (as /)";
+  return "no link " + link_name + " to a folder in " + map->string();
 }
 
 bool drive_exists(char letter) {

@@ -16,4 +16,11 @@ std::optional<fs::path> real_path_of(std::string_view record_path, const DriveFo
   return path;
 }
 
+std::optional<std::string> native_path_text(std::string_view record_path,
+                                            const DriveFolders& drives) {
+  auto path = real_path_of(record_path, drives);
+  if (!path) return std::nullopt;
+  return std::move(*path).native();
+}
+
 }  // namespace chazhao

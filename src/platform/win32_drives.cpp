@@ -13,6 +13,10 @@ char upper_letter(char letter) {
 
 }  // namespace
 
+std::string drive_absence_reason(char) {
+  return {};
+}
+
 bool drive_exists(char letter) {
   letter = upper_letter(letter);
   if (letter < 'A' || letter > 'Z') return false;

@@ -1,4 +1,5 @@
 #include "platform/path_shape.h"
+#include "platform/path_text.h"
 #include "platform/record_path_names.h"
 #include "platform/win32_wide_text.h"
 
@@ -22,6 +23,13 @@ std::optional<fs::path> real_path_of(std::string_view record_path, const DriveFo
     first = false;
   }
   return fs::path(path);
+}
+
+std::optional<std::string> native_path_text(std::string_view record_path,
+                                            const DriveFolders& drives) {
+  const auto path = real_path_of(record_path, drives);
+  if (!path) return std::nullopt;
+  return text_from_path(*path);
 }
 
 }  // namespace chazhao

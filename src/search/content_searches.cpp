@@ -16,6 +16,7 @@
 #include "search/preamble.h"
 #include "search/read_ahead.h"
 #include "search/search_commands.h"
+#include "search/search_options.h"
 #include "search/text_match.h"
 
 namespace chazhao {
@@ -70,6 +71,20 @@ bool read_candidates(const Preamble& preamble, std::string_view extension,
   return true;
 }
 
+// What a paragraph's or a cell's text must pass: the query, and the pattern where one is given
+// (each file's reader matches it with a matcher of its own).
+struct TextTest {
+  PreparedQuery words;
+  const NamePattern* pattern = nullptr;
+};
+
+// Whether `text` passes, `lowered` and `matcher` being the reader's own.
+bool passes(const TextTest& test, std::string_view text, std::string& lowered,
+            std::optional<PatternMatcher>& matcher) {
+  if (!contains_lowercased(text, test.words, false, lowered)) return false;
+  return !matcher || matcher->matches_lower_case_of(text);
+}
+
 // What a worker found in one candidate: its matches, and whether it could be read whole.
 struct FileReading {
   bool readable = false;
@@ -91,7 +106,7 @@ constexpr std::uint64_t content_scan_budget_bytes = 52ull << 20;
 template <typename ReadFile>
 bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
                      const std::vector<std::string>& list, ReadFile read_file,
-                     std::vector<ContentResults>& links) {
+                     std::vector<ContentResults>& links, std::size_t limit) {
   ui.set_progress_maximum(static_cast<double>(list.size()));
   if (ui.window_lost()) return false;
   // Candidates lie on the ticked drives only.
@@ -114,12 +129,16 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
         return scratch;
       });
   int jin = 0;
+  std::size_t k = 0;
   for (const std::string& candidate : list) {
     ui.set_progress_value(++jin);
     FileReading reading = ahead.take();
     if (!reading.readable) ui.append_text(candidate + "无法打开文件" + "\n");
+    k += reading.matches.results.size();
     if (!reading.matches.results.empty()) links.push_back(std::move(reading.matches));
     if (!ui.process_events()) return false;
+    // With a limit reached, the files after this one could add nothing that is shown.
+    if (limit != 0 && k >= limit) break;
   }
   return true;
 }
@@ -135,67 +154,81 @@ std::size_t count_of(const std::vector<ContentResults>& links) {
 // one candidate's matching texts into its results; `write_result` shows one result.
 template <typename ReadMatches, typename WriteResult>
 Outcome content_search(AppState& state, Ui& ui, std::string_view extension,
-                       ReadMatches read_matches, WriteResult write_result) {
+                       ReadMatches read_matches, WriteResult write_result, std::size_t& k) {
   std::vector<std::string> list;
   const auto read = [&](const Preamble& found, RootTally* tally) {
     return read_candidates(found, extension, list, tally);
   };
   std::optional<Preamble> preamble = run_preamble(state, ui, dialog_x, read);
   if (!preamble) return failed_or_lost(ui);
-  const PreparedQuery words = prepare_query(preamble->words);
+  const SearchOptions& options = search_options_of(state);
+  TextTest test{prepare_query(preamble->words), options.pattern.get()};
+  if (test.pattern != nullptr && literal_text(*test.pattern)) {
+    // Plain text: searched for as a query, which finds the same texts.
+    test.words = prepare_query(*literal_text(*test.pattern));
+    test.pattern = nullptr;
+  } else if (test.pattern != nullptr) {
+    test.words = prepare_query({});
+  }
 
   std::vector<ContentResults> links;
   const bool open = scan_candidates(
       ui, preamble->p, list,
       [&](const std::filesystem::path& file, ContentResults& matches, std::stop_token stop,
           OfficeScratch& scratch) {
-        return read_matches(file, words, matches, std::move(stop), scratch);
+        return read_matches(file, test, matches, std::move(stop), scratch);
       },
-      links);
+      links, options.limit);
   if (!open) return Outcome::window_lost;
-  const std::size_t k = count_of(links);
+  k = results_shown(options, count_of(links));
 
   if (k == 0) tanchaung(ui, 5);
+  if (options.count_only) return Outcome::completed;
+  std::size_t left = k;
   for (const ContentResults& file : links) {
-    for (std::size_t i = 0; i < file.results.size(); ++i) write_result(content_result(file, i));
+    for (std::size_t i = 0; i < file.results.size() && left > 0; ++i, --left) {
+      write_result(content_result(file, i));
+    }
   }
   return Outcome::completed;
 }
 
-// The end of a content search that found `k` results.
-Outcome finish_content_search(Ui& ui, Outcome scanned, std::size_t k) {
+// The end of a content search that showed `k` results.
+Outcome finish_content_search(AppState& state, Ui& ui, Outcome scanned, std::size_t k) {
   if (scanned != Outcome::completed) return scanned;
   if (ui.window_lost()) return Outcome::window_lost;
-  if (k == 0) return Outcome::failed;
-  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
-  return Outcome::completed;
+  return finish_search(state, ui, k);
 }
 
 }  // namespace
 
 Outcome program6(AppState& state, Ui& ui) {
   std::size_t k = 0;
+  std::string line;
   const Outcome scanned = content_search(
       state, ui, ".docx",
-      [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
+      [](const std::filesystem::path& file, const TextTest& test, ContentResults& matches,
          std::stop_token stop, OfficeScratch& scratch) {
         std::string lowered;
+        std::optional<PatternMatcher> matcher;
+        if (test.pattern != nullptr) matcher.emplace(*test.pattern);
         return read_docx_file(
             file,
             [&](std::string_view paragraph) {
-              if (!contains_lowercased(paragraph, words, false, lowered)) return;
+              if (!passes(test, paragraph, lowered, matcher)) return;
               add_content_result(matches, {}, {}, paragraph);
             },
             scratch, std::move(stop));
       },
       [&](const ContentResultView& record) {
         ui.append_path_link(record.file);
-        ui.append_text(record.text);
-        ui.append_text("\n");
-        ++k;
-      });
+        // The text and its line break in one, so that the companion's --null ends the line.
+        line.assign(record.text).append("\n");
+        ui.append_text(line);
+      },
+      k);
   // The bar keeps the number of the last document: it stays full.
-  return finish_content_search(ui, scanned, k);
+  return finish_content_search(state, ui, scanned, k);
 }
 
 Outcome program7(AppState& state, Ui& ui) {
@@ -203,13 +236,15 @@ Outcome program7(AppState& state, Ui& ui) {
   std::string line;
   const Outcome scanned = content_search(
       state, ui, ".xlsx",
-      [](const std::filesystem::path& file, const PreparedQuery& words, ContentResults& matches,
+      [](const std::filesystem::path& file, const TextTest& test, ContentResults& matches,
          std::stop_token stop, OfficeScratch& scratch) {
         std::string lowered;
+        std::optional<PatternMatcher> matcher;
+        if (test.pattern != nullptr) matcher.emplace(*test.pattern);
         return read_xlsx_file(
             file,
             [&](const XlsxCell& cell) {
-              if (!contains_lowercased(cell.text, words, false, lowered)) return;
+              if (!passes(test, cell.text, lowered, matcher)) return;
               add_content_result(matches, cell.sheet, cell.address(), cell.text);
             },
             scratch, std::move(stop));
@@ -220,10 +255,10 @@ Outcome program7(AppState& state, Ui& ui) {
         ui.append_text(line);
         line.assign(record.text).append("\n");
         ui.append_text(line);
-        ++k;
-      });
+      },
+      k);
   if (scanned == Outcome::completed) ui.stop_progress();
-  return finish_content_search(ui, scanned, k);
+  return finish_content_search(state, ui, scanned, k);
 }
 
 }  // namespace chazhao

@@ -6,6 +6,7 @@
 #include "search/name_scan.h"
 #include "search/preamble.h"
 #include "search/search_commands.h"
+#include "search/search_options.h"
 #include "search/text_match.h"
 
 namespace chazhao {
@@ -26,20 +27,21 @@ Outcome program10(AppState& state, Ui& ui) {
     return Outcome::failed;
   }
 
+  const SearchOptions& options = search_options_of(state);
   std::optional<NameScanFound> found;
   const auto read = [&](const Preamble& preamble, RootTally* tally) {
-    found = scan_index_names(index_file_path(), preamble, {.extension_part = jpgg}, tally);
+    found = scan_index_names(index_file_path(), preamble,
+                             {.extension_part = jpgg, .pattern = options.pattern.get()}, tally);
     return found.has_value();
   };
   if (!run_preamble(state, ui, dialog_x, read, /*clear=*/false)) return failed_or_lost(ui);
 
-  const std::size_t k = write_found(*found, ui);
+  const std::size_t k = options.count_only ? results_shown(options, found->count)
+                                           : write_found(*found, ui, options.limit);
   if (ui.window_lost()) return Outcome::window_lost;
 
   if (k == 0) tanchaung(ui, 5);
-  if (k == 0) return Outcome::failed;
-  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
-  return Outcome::completed;
+  return finish_search(state, ui, k);
 }
 
 }  // namespace chazhao

@@ -36,6 +36,7 @@ struct NameScanOf {
   // Null when there is none.
   const PreparedQuery* sieve;
   LineStore* store;
+  const NamePattern* pattern;  // matched besides the query when not null
 };
 
 // The names of a run that a query found in the run's stretch stands wholly inside, from the
@@ -73,6 +74,7 @@ struct NameVisitor {
   std::string extension;
   std::string lowered;  // a name's lower-case form, where the match needs one
   std::string dirpath;
+  std::optional<PatternMatcher> matcher;  // with a pattern
   bool in_scope_now = false;
   bool in_files = false;
 
@@ -81,7 +83,8 @@ struct NameVisitor {
   bool looks_here() const { return in_scope_now && in_files != of->scan.folder_names; }
   bool passes(std::string_view name, bool ascii) {
     return contains_lowercased(name, of->query, ascii, lowered) &&
-           extension_kept(name, of->scan, of->members, extension);
+           extension_kept(name, of->scan, of->members, extension) &&
+           (!matcher || matcher->matches_lower_case_of(name));
   }
 
   void begin_record(std::string_view path) {
@@ -145,7 +148,16 @@ struct NameVisitor {
 std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
                                               const Preamble& preamble, const NameScan& scan,
                                               RootTally* tally) {
-  const PreparedQuery query = prepare_query(preamble.words);
+  // A pattern that is plain text is searched for as the query is, which gives the same names;
+  // any other is matched against each name that passes the rest, with an empty query.
+  const NamePattern* pattern = scan.pattern;
+  std::string_view words = preamble.words;
+  if (pattern != nullptr) {
+    const auto& literal = literal_text(*pattern);
+    words = literal ? std::string_view(*literal) : std::string_view();
+    if (literal) pattern = nullptr;
+  }
+  const PreparedQuery query = prepare_query(words);
   const std::vector<ExtensionKey> members = member_keys(scan.extensions);
   // A name of one character has no extension; one below U+0100 lower-cases to at most two
   // bytes, so only a query that short can find it.
@@ -161,14 +173,15 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
     sieve = &part;
   }
   NameScanFound found;
-  const NameScanOf of{&preamble,        scan, query, members, one_character_may_pass, sieve,
-                      found.store.get()};
+  const NameScanOf of{&preamble,         scan,   query, members, one_character_may_pass, sieve,
+                      found.store.get(), pattern};
   auto pass = read_index_pass_tallying<NameVisitor>(
       file,
       [&of](bool) {
         NameVisitor visitor;
         visitor.of = &of;
         visitor.found.lines.store = of.store;
+        if (of.pattern != nullptr) visitor.matcher.emplace(*of.pattern);
         return visitor;
       },
       tally);
@@ -180,10 +193,13 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
   return found;
 }
 
-std::size_t write_found(const NameScanFound& found, Ui& ui) {
+std::size_t write_found(const NameScanFound& found, Ui& ui, std::size_t limit) {
+  // Lines that may still be shown: all of them without a limit.
+  std::size_t left = limit == 0 ? found.count : std::min(limit, found.count);
+  const std::size_t shown = left;
   // Pieces of about batch_bytes, each ended at a line break: one piece is one insertion in
   // the window, and the companion writes each as it comes.
-  const auto put = [&ui](std::string_view piece) {
+  const auto put_whole = [&ui](std::string_view piece) {
     while (piece.size() > batch_bytes) {
       const std::size_t cut = piece.rfind('\n', batch_bytes);
       const std::size_t end = cut == std::string_view::npos ? piece.find('\n') : cut;
@@ -191,6 +207,21 @@ std::size_t write_found(const NameScanFound& found, Ui& ui) {
       piece.remove_prefix(end + 1);
     }
     if (!piece.empty()) ui.append_link_lines(piece);
+  };
+  const auto put = [&](std::string_view piece) {
+    if (left == 0 || piece.empty()) return;
+    if (limit != 0) {
+      // Cut after the last line that may be shown.
+      std::size_t end = 0;
+      std::size_t lines = 0;
+      while (lines < left && end < piece.size()) {
+        end = piece.find('\n', end) + 1;
+        ++lines;
+      }
+      piece = piece.substr(0, end);
+      left -= lines;
+    }
+    put_whole(piece);
   };
   for (const NameScanFound::Part& part : found.parts) {
     // The lines of memo names stand between the others, at line breaks.
@@ -212,7 +243,7 @@ std::size_t write_found(const NameScanFound& found, Ui& ui) {
       if (!later->line.empty()) put(later->line);
     }
   }
-  return found.count;
+  return shown;
 }
 
 }  // namespace chazhao

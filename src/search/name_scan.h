@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/name_pattern.h"
 #include "search/preamble.h"
 #include "search/result_lines.h"
 #include "ui/ui.h"
@@ -22,6 +23,8 @@ struct NameScan {
   std::span<const std::string_view> extensions = {};
   // When not empty: the name's lower-case extension must contain this text.
   std::string_view extension_part = {};
+  // When not null: the query is this pattern, which the name's lower-case form must match.
+  const NamePattern* pattern = nullptr;
 };
 
 // The result lines of a scan, in index order, each ended by a line break: those of each
@@ -48,7 +51,8 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
                                               const Preamble& preamble, const NameScan& scan,
                                               RootTally* tally = nullptr);
 
-// Appends the lines to the results area as link lines, in large batches; returns how many.
-std::size_t write_found(const NameScanFound& found, Ui& ui);
+// Appends the lines to the results area as link lines, in large batches, the first `limit`
+// only when it is not 0; returns how many.
+std::size_t write_found(const NameScanFound& found, Ui& ui, std::size_t limit = 0);
 
 }  // namespace chazhao

@@ -8,6 +8,7 @@
 #include "search/name_scan.h"
 #include "search/preamble.h"
 #include "search/search_commands.h"
+#include "search/search_options.h"
 #include "search/text_match.h"
 
 namespace chazhao {
@@ -43,15 +44,19 @@ constexpr NameSearch spreadsheets{.scan = {.extensions = spreadsheet_extensions}
                                   .plain_not_found = true};
 
 Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
+  const SearchOptions& options = search_options_of(state);
+  NameScan scan = search.scan;
+  scan.pattern = options.pattern.get();
   std::optional<NameScanFound> found;
   const auto read = [&](const Preamble& preamble, RootTally* tally) {
-    found = scan_index_names(index_file_path(), preamble, search.scan, tally);
+    found = scan_index_names(index_file_path(), preamble, scan, tally);
     return found.has_value();
   };
   if (!run_preamble(state, ui, search.warning_x, read)) return failed_or_lost(ui);
 
   // With none found nothing is appended.
-  const std::size_t k = write_found(*found, ui);
+  const std::size_t k = options.count_only ? results_shown(options, found->count)
+                                           : write_found(*found, ui, options.limit);
   if (ui.window_lost()) return Outcome::window_lost;
 
   if (k == 0) {
@@ -61,9 +66,7 @@ Outcome run_name_search(AppState& state, Ui& ui, const NameSearch& search) {
       tanchaung(ui, 5);
     }
   }
-  if (k == 0) return Outcome::failed;
-  ui.show_dialog(completion_message(k), dialog_x, dialog_y);
-  return Outcome::completed;
+  return finish_search(state, ui, k);
 }
 
 }  // namespace

@@ -159,6 +159,15 @@ const std::map<std::string, Expected>& expected_examples() {
       {"chazhao-cli --drive C: format --format .pdf", {{"C:/notes/timetable.pdf"}, found_one}},
       {"chazhao-cli --drive C: find files --query a | chazhao-cli within --query ab",
        {{"C:/notes/timetable.pdf"}, found_one}},
+      // <C:> stands for the folder of drive C:.
+      {"chazhao-cli --drive C: find pictures --query cat --native", {{"<C:>/cat.jpg"}, found_one}},
+      {"chazhao-cli --drive C: find files --ignore-case --query CAT",
+       {{"C://cat.jpg", "C:/notes/Cat.txt"}, "[870,500] 完成搜索,已找到2个内容。\n"}},
+      {"chazhao-cli --drive C: find files --limit 1", {{"C://cat.jpg"}, found_one}},
+      {"chazhao-cli --drive C: find files --count", {{"5"}, ""}},
+      {"chazhao-cli --drive C: find files --regex --query ^d.g", {{"C:/notes/dog.png"}, found_one}},
+      {"chazhao-cli --drive C: find files --query dog --color=always",
+       {{"C:/notes/\x1b[01;31m\x1b[Kdog\x1b[m\x1b[K.png"}, found_one}},
   };
   return examples;
 }
@@ -209,7 +218,11 @@ TEST(CliExamples, EveryExampleFindsWhatItSays) {
       ASSERT_EQ(scene.run({"-d", "C:", "refresh"}).status, 0);
     }
     const CliRun run = run_example(scene, example);
-    EXPECT_EQ(sorted_lines(run.out), expected.lines) << example;
+    std::vector<std::string> lines = expected.lines;
+    for (std::string& line : lines) {
+      if (line.starts_with("<C:>")) line.replace(0, 4, (scene.trees.path / "c").string());
+    }
+    EXPECT_EQ(sorted_lines(run.out), lines) << example;
     EXPECT_EQ(run.err, expected.err) << example;
   }
 }
@@ -263,7 +276,9 @@ TEST(CliExamples, TheReadmesDriveMapGivesTheTwoDrives) {
 
   const CliRun without_map = scene.run({"-d", "D:", "refresh"});
   EXPECT_EQ(without_map.status, 2);
-  EXPECT_EQ(without_map.err, "error: drive not present: 'D:' (see 'chazhao-cli --help')\n");
+  EXPECT_EQ(without_map.err, "error: drive not present: 'D:': no folder " +
+                                 (home.path / ".config/chazhao/drives").string() +
+                                 ", so C: alone is present (as /) (see 'chazhao-cli --help')\n");
 
   home.file("Documents/report.txt");
   home.file("Pictures/cat.jpg");

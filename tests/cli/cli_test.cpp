@@ -302,12 +302,6 @@ TEST(Cli, SearchesListResultLinesAndWithinFiltersStandardInput) {
   EXPECT_EQ(no_drive.status, 1);
   EXPECT_EQ(no_drive.err, "[870,500] 请选择需要查找的硬盘!\n");
 
-  // Without a category no radio button is chosen: message 7, nothing searched.
-  const CliRun no_category = scene.run({"-d", "C:", "find"});
-  EXPECT_EQ(no_category.status, 1);
-  EXPECT_EQ(no_category.out, "");
-  EXPECT_EQ(no_category.err, "[870,500] 未输入格式!\n");
-
   const CliRun by_format = scene.run({"--drive", "c", "format", "--format", "png", "--query", ""});
   EXPECT_EQ(by_format.status, 0);
   EXPECT_EQ(by_format.out, "C:/notes/dog.png\n");
@@ -414,13 +408,38 @@ TEST(Cli, BadUsageIsOneLineNamingTheWordAndTheHelp) {
       {{"nonsense"}, "error: unknown command 'nonsense'" + help},
       {{"-d", "C:", "nonsense", "--colour"}, "error: unknown command 'nonsense'" + help},
       {{"--colour"}, "error: unknown option '--colour'" + help},
-      {{"--drive", "D:", "refresh"}, "error: drive not present: 'D:'" + help},
+      {{"--drive", "D:", "refresh"},
+       "error: drive not present: 'D:': no link d: to a folder in " +
+           scene.map.drives_folder().string() + help},
       {{"--drive", "CC", "refresh"}, "error: not a drive: 'CC'" + help},
       {{"--drive"}, "error: option --drive needs a value" + help},
       {{"refresh", "--colour"},
        "error: unknown option '--colour' (see 'chazhao-cli refresh --help')\n"},
       {{"find", "everything", "-q", "x"}, "error: unknown category 'everything'" + find_help},
-      {{"find", "3", "2"}, "error: unexpected argument '2'" + find_help},
+      // A plain word is taken for a query given without its option.
+      {{"find", "3", "2"}, "error: unexpected argument '2', did you mean --query '2'?" + find_help},
+      {{"find", "pictures", "猫咪"},
+       "error: unexpected argument '猫咪', did you mean --query '猫咪'?" + find_help},
+      // Without a category no radio button could be chosen: the categories are named.
+      {{"-d", "C:", "find"},
+       "error: no CATEGORY given: one of folders, files, pictures, videos, documents, "
+       "spreadsheets, executables, archives, document-content, spreadsheet-content" +
+           find_help},
+      {{"find", "files", "--regex", "-q", "py(th"},
+       "error: bad regular expression at character 6: missing closing parenthesis" + find_help},
+      {{"find", "files", "--regex", "-q", "猫[咪"},
+       "error: bad regular expression at character 4: missing terminating ] for character "
+       "class" +
+           find_help},
+      {{"find", "files", "--limit", "0"},
+       "error: option --limit needs a whole number from 1, not '0'" + find_help},
+      {{"-l", "ten", "find", "files"},
+       "error: option --limit needs a whole number from 1, not 'ten'" + find_help},
+      {{"find", "files", "--color=sometimes"},
+       "error: --color: sometimes not in {auto,always,never}" + find_help},
+      {{"refresh", "--count"},
+       "error: refresh takes no --count (see 'chazhao-cli refresh --help')\n"},
+      {{"report", "-n"}, "error: report takes no --native" + report_help},
       {{"find", "3", "--query"}, "error: option --query needs a value" + find_help},
       {{"find", "3", "-q", "x", "-q", "y"}, "error: option --query given twice" + find_help},
       {{"report", "--query", "x"}, "error: report takes no --query" + report_help},
