@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "support/drive_map.h"
+#include "support/environment.h"
 #include "support/scratch_folder.h"
 
 namespace chazhao::testing {
@@ -180,5 +182,30 @@ struct CliScene {
     return result;
   }
 };
+
+// The locale variables that choose the language of messages, set for one run of the
+// companion and restored afterwards.
+struct Locale {
+  std::optional<std::string> lc_all;
+  std::optional<std::string> lc_messages;
+  std::optional<std::string> lang;
+};
+
+inline const Locale english_locale{std::nullopt, std::nullopt, "C.UTF-8"};
+inline const Locale chinese_locale{std::nullopt, std::nullopt, "zh_CN.UTF-8"};
+
+inline CliRun run_in_locale(const CliScene& scene, const Locale& locale,
+                            const std::vector<std::string>& args) {
+  static constexpr const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  const std::optional<std::string> wanted[] = {locale.lc_all, locale.lc_messages, locale.lang};
+  std::optional<std::string> former[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i])) former[i] = value;
+    set_environment(names[i], wanted[i]);
+  }
+  const CliRun run = scene.run(args);
+  for (int i = 0; i < 3; ++i) set_environment(names[i], former[i]);
+  return run;
+}
 
 }  // namespace chazhao::testing
