@@ -74,15 +74,24 @@ bool holds_english(const std::string& line) {
 // added since, its row missing) shows here in English.
 TEST(CliHelp, TheChineseHelpOfEveryCommandHoldsNoEnglishText) {
   const CliScene scene;
-  const Locale chinese{std::nullopt, std::nullopt, "zh_CN.UTF-8"};
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"},
-                                             {"refresh", "--help"},
-                                             {"report", "--help"},
-                                             {"find", "--help"},
-                                             {"format", "--help"},
-                                             {"within", "--help"}}) {
-    const CliRun help = run_in_locale(scene, chinese, args);
+  // The commands, as the English help lists them.
+  const CliRun english = run_in_locale(scene, testing::english_locale, {"--help"});
+  std::vector<std::vector<std::string>> helps = {{"--help"}};
+  std::istringstream listing(english.out);
+  bool in_commands = false;
+  for (std::string line; std::getline(listing, line);) {
+    if (line.empty()) in_commands = false;
+    if (in_commands) {
+      std::istringstream words(line);
+      std::string command;
+      words >> command;
+      helps.push_back({command, "--help"});
+    }
+    if (line == "Subcommands:") in_commands = true;
+  }
+  EXPECT_GE(helps.size(), 6u) << english.out;
+  for (const std::vector<std::string>& args : helps) {
+    const CliRun help = run_in_locale(scene, testing::chinese_locale, args);
     ASSERT_EQ(help.status, 0) << args.front();
     EXPECT_NE(help.out.find("用法: chazhao-cli"), std::string::npos) << help.out;
     std::istringstream lines(help.out);
@@ -93,7 +102,6 @@ TEST(CliHelp, TheChineseHelpOfEveryCommandHoldsNoEnglishText) {
     }
   }
   // The check itself finds the English help.
-  const CliRun english = run_in_locale(scene, {std::nullopt, std::nullopt, "C"}, {"--help"});
   EXPECT_TRUE(holds_english(english.out));
 }
 
