@@ -43,14 +43,36 @@ execute_process(COMMAND date -u -R -d "${CHAZHAO_RELEASE_DATE}"
 execute_process(COMMAND env LC_ALL=C date -u -d @${release_epoch} "+%B %Y"
                 OUTPUT_VARIABLE CHAZHAO_MANUAL_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
+# The Chinese pages carry it as help2man writes it in zh_CN: year and month ("%Y %B").
+execute_process(COMMAND env LC_ALL=C date -u -d @${release_epoch} "+%Y;%m"
+                OUTPUT_VARIABLE year_month OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+list(GET year_month 0 year)
+list(GET year_month 1 month)
+math(EXPR month_index "${month} - 1")
+set(chinese_months 一月 二月 三月 四月 五月 六月 七月 八月 九月 十月 十一月 十二月)
+list(GET chinese_months ${month_index} chinese_month)
+set(CHAZHAO_MANUAL_DATE_ZH_CN "${year} ${chinese_month}")
+file(MAKE_DIRECTORY ${staged}/zh_CN)
 configure_file(${linux}/chazhao.metainfo.xml.in ${staged}/${CHAZHAO_APPSTREAM_ID}.metainfo.xml @ONLY)
 configure_file(${linux}/chazhao.1.in ${staged}/chazhao.1 @ONLY)
+configure_file(${linux}/chazhao.zh_CN.1.in ${staged}/zh_CN/chazhao.1 @ONLY)
 configure_file(${linux}/changelog.in ${staged}/changelog @ONLY)
 
-# chazhao-cli's manual page is made from its own --help and --version, so the two agree.
+# chazhao-cli's manual pages are made from its own --help and --version, so the two agree:
+# the English one in the C locale, the Chinese one in zh_CN.UTF-8, where the companion's help
+# and help2man's section names are Chinese. That locale is compiled here from the definitions
+# of the locales package, so the machine needs no Chinese locale of its own.
 find_program(CHAZHAO_HELP2MAN help2man REQUIRED)
 find_program(CHAZHAO_GZIP gzip REQUIRED)
-set(manuals ${staged}/chazhao.1.gz ${staged}/chazhao-cli.1.gz ${staged}/changelog.gz)
+find_program(CHAZHAO_LOCALEDEF localedef REQUIRED)
+set(chinese_locale ${staged}/locale/zh_CN.UTF-8)
+add_custom_command(
+  OUTPUT ${chinese_locale}/LC_MESSAGES/SYS_LC_MESSAGES
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/locale
+  COMMAND ${CHAZHAO_LOCALEDEF} -i zh_CN -f UTF-8 ${chinese_locale}
+  COMMENT "Compiling the zh_CN.UTF-8 locale for the Chinese manual page")
+set(manuals ${staged}/chazhao.1.gz ${staged}/chazhao-cli.1.gz ${staged}/zh_CN/chazhao.1.gz
+            ${staged}/zh_CN/chazhao-cli.1.gz ${staged}/changelog.gz)
 add_custom_command(
   OUTPUT ${staged}/chazhao-cli.1
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch}
@@ -58,7 +80,15 @@ add_custom_command(
           --include=${linux}/chazhao-cli.h2m --output=${staged}/chazhao-cli.1 $<TARGET_FILE:chazhao-cli>
   DEPENDS chazhao-cli ${linux}/chazhao-cli.h2m
   COMMENT "Making the manual page of chazhao-cli from its --help")
-foreach(name chazhao.1 chazhao-cli.1 changelog)
+add_custom_command(
+  OUTPUT ${staged}/zh_CN/chazhao-cli.1
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch} LOCPATH=${staged}/locale
+          ${CHAZHAO_HELP2MAN} --locale=zh_CN.UTF-8 --no-info --section=1
+          --include=${linux}/chazhao-cli.zh_CN.h2m --output=${staged}/zh_CN/chazhao-cli.1
+          $<TARGET_FILE:chazhao-cli>
+  DEPENDS chazhao-cli ${linux}/chazhao-cli.zh_CN.h2m ${chinese_locale}/LC_MESSAGES/SYS_LC_MESSAGES
+  COMMENT "Making the Chinese manual page of chazhao-cli from its --help")
+foreach(name chazhao.1 chazhao-cli.1 zh_CN/chazhao.1 zh_CN/chazhao-cli.1 changelog)
   add_custom_command(
     OUTPUT ${staged}/${name}.gz
     COMMAND ${CHAZHAO_GZIP} -9 -n -c ${staged}/${name} > ${staged}/${name}.gz
@@ -75,6 +105,8 @@ foreach(size 48 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME chazhao.png)
 endforeach()
 install(FILES ${staged}/chazhao.1.gz ${staged}/chazhao-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${staged}/zh_CN/chazhao.1.gz ${staged}/zh_CN/chazhao-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1)
 install(FILES ${linux}/copyright ${staged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME chazhao)

@@ -76,7 +76,7 @@ std::optional<std::size_t> limit_of(std::string_view text) {
 int main(int argc, char** argv) {
   chazhao::keep_freed_memory_for_reuse();
   chazhao::hold_closed_standard_streams();
-  CLI::App app{help_description, "chazhao-cli"};
+  CLI::App app{"", "chazhao-cli"};  // its help is set below, in the language of the run
   // Exactly one command; a missing or unknown one, and any word nobody takes, is told as a
   // usage error of our own that names it.
   app.require_subcommand(1, 1);
@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
     }
     subcommands.emplace_back(sub, &command);
   }
-  // Set after the commands are added, so that their help does not repeat it.
-  app.footer(help_footer());
+  // Set after the commands are added, so that their help does not repeat the footer.
+  set_help_language(app, help_language());
 
   const CliCommand* chosen = nullptr;
   CLI::App* chosen_app = &app;

@@ -46,6 +46,11 @@ std::uint64_t ByteBudget::most_held() const {
   return most_held_;
 }
 
+std::size_t ByteBudget::waiting() const {
+  const std::lock_guard lock(mutex_);
+  return waiting_.size();
+}
+
 bool ByteLease::try_take(ByteBudget& budget, std::uint64_t bytes) {
   give_back();
   if (!budget.try_take(bytes, bytes_)) return false;

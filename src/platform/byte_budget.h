@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -31,6 +32,8 @@ class ByteBudget {
 
   // The most held at once so far.
   std::uint64_t most_held() const;
+  // The takers in line now, waiting in take().
+  std::size_t waiting() const;
 
  private:
   bool fits(std::uint64_t bytes) const { return held_ + bytes <= total_; }

@@ -1,6 +1,7 @@
-// Every example the README, `chazhao-cli --help` and chazhao-cli(1) give is run here on a
-// small tree, and what it finds is checked: an example that finds nothing, or one the
-// documents gained without a row below, fails.
+// Every example the READMEs (English and Chinese), `chazhao-cli --help` in both languages and
+// the manual pages chazhao-cli(1) in both languages give is run here on a small tree, and
+// what it finds is checked: an example that finds nothing, or one the documents gained
+// without a row below, fails.
 
 #include <gtest/gtest.h>
 
@@ -44,25 +45,31 @@ std::vector<std::string> sorted_lines(const std::string& text) {
   return lines;
 }
 
-std::string readme_text() {
-  return file_text(fs::path(CHAZHAO_SOURCE_DIR) / "README.md");
+using testing::chinese_locale;
+using testing::english_locale;
+using testing::run_in_locale;
+
+constexpr const char* readmes[] = {"README.md", "README.zh-CN.md"};
+
+std::string readme_text(const char* name = "README.md") {
+  return file_text(fs::path(CHAZHAO_SOURCE_DIR) / name);
 }
 
-// The README's examples: the lines of its code blocks that run the companion.
-std::vector<std::string> readme_examples() {
+// A README's examples: the lines of its code blocks that run the companion.
+std::vector<std::string> readme_examples(const char* name) {
   std::vector<std::string> found;
-  for (const std::string& line : lines_of(readme_text())) {
+  for (const std::string& line : lines_of(readme_text(name))) {
     if (line.starts_with("    chazhao-cli ")) found.push_back(line.substr(4));
   }
   return found;
 }
 
-// The commands under "Examples:" in --help.
+// The commands under "Examples:" (示例: in Chinese) in --help.
 std::vector<std::string> help_examples(const std::string& help) {
   std::vector<std::string> found;
   bool in_examples = false;
   for (const std::string& line : lines_of(help)) {
-    if (line == "Examples:") in_examples = true;
+    if (line == "Examples:" || line == "示例:") in_examples = true;
     if (in_examples && line.starts_with("    chazhao-cli ")) found.push_back(line.substr(4));
   }
   return found;
@@ -82,12 +89,12 @@ struct ManualExamples {
   std::vector<std::string> loose_commands;
 };
 
-ManualExamples manual_examples(const std::string& page) {
+ManualExamples manual_examples(const std::string& page, const std::string& section) {
   ManualExamples found;
   bool in_section = false;
   std::optional<std::vector<std::string>> block;
   for (const std::string& line : lines_of(page)) {
-    if (line.starts_with(".SH")) in_section = line == ".SH EXAMPLES";
+    if (line.starts_with(".SH")) in_section = line == ".SH " + section;
     if (!in_section) continue;
     if (line == ".EX") {
       block.emplace();
@@ -203,13 +210,25 @@ void expect_examples_known(const std::vector<std::string>& examples, const char*
 
 TEST(CliExamples, EveryExampleFindsWhatItSays) {
   const CliScene help_scene;
-  const CliRun help = help_scene.run({"--help"});
+  const CliRun help = run_in_locale(help_scene, english_locale, {"--help"});
   ASSERT_EQ(help.status, 0);
-  expect_examples_known(readme_examples(), "README.md");
+  const CliRun chinese_help = run_in_locale(help_scene, chinese_locale, {"--help"});
+  ASSERT_EQ(chinese_help.status, 0);
+  for (const char* readme : readmes) expect_examples_known(readme_examples(readme), readme);
   expect_examples_known(help_examples(help.out), "--help");
+  expect_examples_known(help_examples(chinese_help.out), "--help in Chinese");
+  // Both languages give the same commands, as do both READMEs.
+  EXPECT_EQ(help_examples(chinese_help.out), help_examples(help.out));
+  for (const auto& example : readme_examples("README.zh-CN.md")) {
+    const auto english = readme_examples("README.md");
+    EXPECT_NE(std::find(english.begin(), english.end(), example), english.end())
+        << "README.zh-CN.md gives an example README.md does not: " << example;
+  }
 
   std::set<std::string> documented;
-  for (const auto& example : readme_examples()) documented.insert(example);
+  for (const char* readme : readmes) {
+    for (const auto& example : readme_examples(readme)) documented.insert(example);
+  }
   for (const auto& example : help_examples(help.out)) documented.insert(example);
   for (const auto& [example, expected] : expected_examples()) {
     EXPECT_TRUE(documented.contains(example)) << "no document gives " << example;
@@ -229,37 +248,58 @@ TEST(CliExamples, EveryExampleFindsWhatItSays) {
 
 #ifdef CHAZHAO_MANUAL_PAGES
 
-// chazhao-cli(1) gives the examples of --help, each a block of its own; both pages carry
-// their date in the same style.
+// chazhao-cli(1) gives the examples of --help, each a block of its own, in English and in
+// Chinese (made from the help in each language); the pages of one language carry their date
+// in the same style.
 TEST(CliExamples, TheManualGivesEachExampleOfTheHelpOnItsOwn) {
+  struct Language {
+    const char* what;
+    testing::Locale locale;
+    fs::path folder;  // under the staged pages
+    std::string examples_section;
+  };
+  const Language languages[] = {{"English", english_locale, "", "EXAMPLES"},
+                                {"Chinese", chinese_locale, "zh_CN", "示例"}};
   const CliScene scene;
-  const CliRun help = scene.run({"--help"});
-  ASSERT_EQ(help.status, 0);
-  const fs::path pages(CHAZHAO_MANUAL_PAGES);
-  const std::string cli_page = file_text(pages / "chazhao-cli.1");
-  const ManualExamples manual = manual_examples(cli_page);
-  EXPECT_EQ(manual.loose_commands, std::vector<std::string>{});
-  std::vector<std::string> commands;
-  for (const auto& block : manual.blocks) {
-    EXPECT_EQ(block.size(), 1u) << "a block of " << block.size() << " lines";
-    commands.insert(commands.end(), block.begin(), block.end());
-  }
-  EXPECT_EQ(commands, help_examples(help.out));
-  expect_examples_known(commands, "chazhao-cli(1)");
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.what);
+    const CliRun help = run_in_locale(scene, language.locale, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    const fs::path pages = fs::path(CHAZHAO_MANUAL_PAGES) / language.folder;
+    const std::string cli_page = file_text(pages / "chazhao-cli.1");
+    const ManualExamples manual = manual_examples(cli_page, language.examples_section);
+    EXPECT_EQ(manual.loose_commands, std::vector<std::string>{});
+    std::vector<std::string> commands;
+    for (const auto& block : manual.blocks) {
+      EXPECT_EQ(block.size(), 1u) << "a block of " << block.size() << " lines";
+      commands.insert(commands.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(commands, help_examples(help.out));
+    expect_examples_known(commands, "chazhao-cli(1)");
 
-  const std::string window_page = file_text(pages / "chazhao.1");
-  EXPECT_FALSE(manual_date(cli_page).empty());
-  EXPECT_EQ(manual_date(window_page), manual_date(cli_page));
+    const std::string window_page = file_text(pages / "chazhao.1");
+    EXPECT_FALSE(manual_date(cli_page).empty());
+    EXPECT_EQ(manual_date(window_page), manual_date(cli_page));
+  }
 }
 
 #endif
 
-// The README's drive map, followed in a home folder of the test's own: C: and D: stand for
+void follow_the_drive_map(const std::vector<std::string>& readme);
+
+// Each README's drive map, followed in a home folder of the test's own: C: and D: stand for
 // the two folders, and without the map C: alone is there.
 TEST(CliExamples, TheReadmesDriveMapGivesTheTwoDrives) {
-  const std::vector<std::string> readme = lines_of(readme_text());
-  const auto first =
-      std::find(readme.begin(), readme.end(), "    mkdir -p ~/.config/chazhao/drives");
+  for (const char* name : readmes) {
+    SCOPED_TRACE(name);
+    follow_the_drive_map(lines_of(readme_text(name)));
+  }
+}
+
+void follow_the_drive_map(const std::vector<std::string>& readme) {
+  const auto first = std::find_if(readme.begin(), readme.end(), [](const std::string& line) {
+    return line.ends_with("    mkdir -p ~/.config/chazhao/drives");
+  });
   ASSERT_NE(first, readme.end()) << "the README shows no drive map";
   ASSERT_GE(readme.end() - first, 3);
 

@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/drive_map.h"
+#include "support/environment.h"
 #include "support/scratch_folder.h"
 
 namespace chazhao::testing {
@@ -38,9 +41,32 @@ struct CliLimits {
   rlim_t address_space_bytes = RLIM_INFINITY;
   // A write that would grow a file beyond this fails, as on a full disk.
   rlim_t file_size_bytes = RLIM_INFINITY;
-  // Run as nobody when started as root, so that permissions bind (status 126 when it cannot).
+  // Run as nobody when started as root, so that permissions bind (the statuses below when it
+  // cannot).
   bool drop_root = false;
 };
+
+inline constexpr int cannot_drop_root = 126;
+// A folder on the way is closed to other users, as one made by mktemp -d is.
+inline constexpr int nobody_cannot_reach_program = 125;
+inline constexpr int nobody_cannot_reach_working_directory = 124;
+
+// Why a run as nobody could not be made: one of the statuses above, else nullopt.
+inline std::optional<std::string> run_as_nobody_failed(int status) {
+  const std::string closed = ": a folder on the way is closed to other users";
+  switch (status) {
+    case cannot_drop_root:
+      return "cannot drop root here";
+    case nobody_cannot_reach_program:
+      return "nobody (uid 65534) cannot reach " + cli_program + closed +
+             " (a checkout in a mode-700 folder?)";
+    case nobody_cannot_reach_working_directory:
+      return "nobody (uid 65534) cannot reach the test's folders in " +
+             fs::temp_directory_path().string() + closed + " (TMPDIR in a private folder?)";
+    default:
+      return std::nullopt;
+  }
+}
 
 inline void apply_limits(const CliLimits& limits) {
   if (limits.address_space_bytes != RLIM_INFINITY) {
@@ -52,8 +78,14 @@ inline void apply_limits(const CliLimits& limits) {
     const rlimit size{limits.file_size_bytes, limits.file_size_bytes};
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
   }
-  if (limits.drop_root && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-    ::_exit(126);
+  if (limits.drop_root && ::geteuid() == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(cannot_drop_root);
+    if (::access(cli_program.c_str(), X_OK) != 0) ::_exit(nobody_cannot_reach_program);
+    // By its whole path, as the drive map beside it is reached.
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr || ::access(here, X_OK) != 0) {
+      ::_exit(nobody_cannot_reach_working_directory);
+    }
   }
 }
 
@@ -150,5 +182,30 @@ struct CliScene {
     return result;
   }
 };
+
+// The locale variables that choose the language of messages, set for one run of the
+// companion and restored afterwards.
+struct Locale {
+  std::optional<std::string> lc_all;
+  std::optional<std::string> lc_messages;
+  std::optional<std::string> lang;
+};
+
+inline const Locale english_locale{std::nullopt, std::nullopt, "C.UTF-8"};
+inline const Locale chinese_locale{std::nullopt, std::nullopt, "zh_CN.UTF-8"};
+
+inline CliRun run_in_locale(const CliScene& scene, const Locale& locale,
+                            const std::vector<std::string>& args) {
+  static constexpr const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  const std::optional<std::string> wanted[] = {locale.lc_all, locale.lc_messages, locale.lang};
+  std::optional<std::string> former[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i])) former[i] = value;
+    set_environment(names[i], wanted[i]);
+  }
+  const CliRun run = scene.run(args);
+  for (int i = 0; i < 3; ++i) set_environment(names[i], former[i]);
+  return run;
+}
 
 }  // namespace chazhao::testing

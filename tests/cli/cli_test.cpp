@@ -59,7 +59,7 @@ TEST(Cli, RefreshNamesTheFoldersItCouldNotListOnlyWhenAsked) {
   CliLimits as_user;
   as_user.drop_root = true;
   const CliRun plain = scene.run({"-d", "C:", "refresh"}, "", as_user);
-  if (plain.status == 126) GTEST_SKIP() << "cannot drop root here";
+  if (const auto why = testing::run_as_nobody_failed(plain.status)) GTEST_SKIP() << *why;
   const CliRun shown = scene.run({"-d", "C:", "refresh", "--show-unlisted"}, "", as_user);
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, "['C:/']目录建立中请等待......\n");

@@ -158,6 +158,7 @@ TEST(Walk, FolderThatCannotBeListedIsUnlistedWithItsReasonAndTheWalkGoesOn) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(testing::child_cannot_run);
     }
+    if (::access(tree.path.c_str(), R_OK | X_OK) != 0) ::_exit(testing::child_cannot_reach);
     for (const std::size_t walkers : walker_counts) {
       const auto records = sorted(walk(tree.path, walkers));
       const auto& names = records.front().dirnames;
@@ -175,6 +176,11 @@ TEST(Walk, FolderThatCannotBeListedIsUnlistedWithItsReasonAndTheWalkGoesOn) {
     return true;
   });
   if (status == testing::child_cannot_run) GTEST_SKIP() << "cannot drop root here";
+  if (status == testing::child_cannot_reach) {
+    GTEST_SKIP() << "nobody (uid 65534) cannot reach " << tree.path.string()
+                 << ": a folder on the way is closed to other users (TMPDIR in a private "
+                    "folder?)";
+  }
   EXPECT_EQ(status, 0);
 #endif
 }

@@ -37,15 +37,16 @@ if [ "$(id -u)" = 0 ]; then
   as_user=(setpriv --bounding-set "$without_override")
 fi
 
-# launch XDG_DATA_HOME XDG_RUNTIME_DIR: runs the launcher from / with a home of the test's own
-# and those two (unset where empty); the stand-ins' records go to $records.
+# launch XDG_DATA_HOME XDG_RUNTIME_DIR [LANG]: runs the launcher from / with a home of the
+# test's own and those (unset where empty); the stand-ins' records go to $records.
 launch() {
   records=$(mktemp -d "$scratch/records.XXXXXX")
   # shellcheck disable=SC2016 # passed on as it is, never run
   local arguments=(--one 'two words' '$(touch x)')
   (cd / && exec "${as_user[@]}" env -i PATH="$scratch/tools:/usr/bin:/bin" HOME="$scratch/home" \
     TMPDIR="$scratch/tmp" STAND_IN_RECORDS="$records" ${1:+XDG_DATA_HOME="$1"} \
-    ${2:+XDG_RUNTIME_DIR="$2"} "$scratch/usr/libexec/chazhao/chazhao-launcher" "${arguments[@]}") \
+    ${2:+XDG_RUNTIME_DIR="$2"} ${3:+LANG="$3"} "$scratch/usr/libexec/chazhao/chazhao-launcher" \
+    "${arguments[@]}") \
     2>"$records/errors" &
   local pid=$!
   wait "$pid" || fail "the launcher ended with status $?"
@@ -107,6 +108,26 @@ done
 if [ -e /x ] || [ -n "$(find "$scratch" -name x)" ]; then fail "the launcher ran a name as a command"; fi
 # The test of writing leaves nothing behind.
 if [ -n "$(find "$scratch" -name '.chazhao-write-test.*')" ]; then fail "a probe file was left"; fi
+
+# In a Simplified Chinese locale the note is Chinese, in any other one English.
+for locale in zh_CN.UTF-8 zh_CN zh_SG.GB18030 zh en_US.UTF-8 zh_TW.UTF-8; do
+  rm -rf "${scratch:?}/runtime/"*
+  launch "$scratch/a file" "$scratch/runtime" "$locale"
+  note=$(cat "$scratch/runtime/chazhao/why-this-folder.txt" 2>/dev/null) || true
+  case $locale in
+    zh_TW* | en*)
+      said=("文件查找 could not use its data folder $scratch/a file/chazhao (" "Not a directory)"
+        "so it runs in $scratch/runtime/chazhao: its index and theme file there last only until you log out.")
+      ;;
+    *)
+      said=("文件查找无法使用它的数据文件夹 $scratch/a file/chazhao（" "Not a directory），"
+        "所以在 $scratch/runtime/chazhao 中运行：在那里建立的目录和主题文件只保留到注销为止。")
+      ;;
+  esac
+  for part in "${said[@]}"; do
+    [[ $note == *"$part"* ]] || fail "LANG=$locale: the note does not say '$part': $note"
+  done
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures launcher check(s) failed"

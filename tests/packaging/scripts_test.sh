@@ -3,7 +3,10 @@
 #   - git ignores the files the programs write in the folder they run in, with the names
 #     read from the sources that write them;
 #   - scripts/package --help and scripts/build-windows --help tell every option they take;
-#   - scripts/bench builds only the sizes its variables ask for (scripts/bench plan).
+#   - scripts/bench builds only the sizes its variables ask for (scripts/bench plan), and its
+#     --help prints the help and does nothing else;
+#   - the phases of scripts/test: each runs after a failure, one that needs a failed phase is
+#     skipped, and the table at the end tells each with its result.
 #   scripts_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -62,6 +65,60 @@ for case in "${cases[@]}"; do
   grep -qx "made-up indexes: $made_up" <<<"$said" || fail "bench with '$variables' plans: $said"
   grep -qx "two drives of: $two" <<<"$said" || fail "bench with '$variables' plans: $said"
 done
+
+# --help before anything is installed, built or fetched: neither its build folder nor its
+# data folder is made.
+nowhere=$(mktemp -d)
+trap 'rm -rf "$nowhere"' EXIT
+for word in --help -h; do
+  said=$(CHAZHAO_BENCH_DIR=$nowhere/data CHAZHAO_BENCH_BUILD=$nowhere/build scripts/bench "$word") ||
+    fail "scripts/bench $word failed"
+  grep -q '^Variables:' <<<"$said" || fail "scripts/bench $word tells no variables: $said"
+done
+[ -z "$(ls -A "$nowhere")" ] || fail "scripts/bench --help made: $(ls -A "$nowhere")"
+if CHAZHAO_BENCH_DIR=$nowhere/data scripts/bench nonsense >/dev/null 2>&1; then
+  fail "scripts/bench took an unknown command"
+fi
+[ -z "$(ls -A "$nowhere")" ] || fail "scripts/bench nonsense made: $(ls -A "$nowhere")"
+
+# The phases with stand-ins: the second fails at its first command, although its last one
+# passes; the fourth needs it and is skipped; the fifth runs all the same; the seventh needs
+# a phase with blanks in its name that passed.
+table=$(
+  # shellcheck source=scripts/lib/phases.sh
+  source scripts/lib/phases.sh
+  fails_first() {
+    false
+    true
+  }
+  export -f fails_first
+  run_phase one "" true
+  run_phase "two (with blanks)" "" fails_first
+  run_phase three "one" true
+  run_phase four "one,two (with blanks)" true
+  run_phase five "" true
+  skip_phase six "not wanted"
+  run_phase "build (a blank in its name)" "" true
+  run_phase seven "build (a blank in its name)" true
+  phase_table
+) && fail "a table with a failed phase ended with status 0"
+row() {  # phase, result
+  grep -qE "^   $1 +$2 " <<<"$table" || fail "the phase table has no row '$1 $2': $table"
+}
+row one passed
+row "two \\(with blanks\\)" failed
+row three passed
+row four skipped
+row five passed
+row six skipped
+row seven passed
+grep -q 'four .*two (with blanks) did not pass' <<<"$table" || fail "the skipped phase tells no reason: $table"
+grep -q '== 1 of 8 phases failed' <<<"$table" || fail "the table counts no failure: $table"
+passing=$(
+  source scripts/lib/phases.sh
+  run_phase one "" true
+  phase_table
+) || fail "a table of passed phases ended with a failure: $passing"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures script check(s) failed"

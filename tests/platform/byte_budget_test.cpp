@@ -75,7 +75,7 @@ TEST(ByteBudget, AWaitingTakeGoesOnceEnoughIsGivenBack) {
     ByteLease lease;
     taken = lease.take(budget, 50, stop);
   });
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(soon([&] { return budget.waiting() == 1; }));
   EXPECT_FALSE(taken);
   held.give_back();
   EXPECT_TRUE(soon([&] { return taken.load(); }));
@@ -104,7 +104,7 @@ TEST(ByteBudget, TakersAreServedInTheOrderTheyCame) {
     ByteLease lease;
     later_taken = lease.take(budget, 10, stop);
   });
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(soon([&] { return budget.waiting() == 2; }));
   EXPECT_FALSE(later_taken);
   EXPECT_FALSE(large_taken);
   small.give_back();
@@ -113,7 +113,8 @@ TEST(ByteBudget, TakersAreServedInTheOrderTheyCame) {
   EXPECT_TRUE(soon([&] { return later_taken.load(); }));
 }
 
-// A stop ends the wait with nothing taken, and the takers behind it go on.
+// A stop ends the wait with nothing taken, and the takers behind it go on. Each taker is
+// seen in line before the next comes or the stop is asked for, so the order is the test's.
 TEST(ByteBudget, AStopEndsAWait) {
   ByteBudget budget(100);
   ByteLease held;
@@ -125,18 +126,20 @@ TEST(ByteBudget, AStopEndsAWait) {
     first = lease.take(budget, 100, stop.get_token()) ? 1 : 0;
     EXPECT_EQ(lease.bytes(), 0u);
   });
+  ASSERT_TRUE(soon([&] { return budget.waiting() == 1; }));
   std::atomic<bool> second{false};
+  // 40 bytes are free, but the first is in line before it.
   std::jthread behind([&](std::stop_token behind_stop) {
-    std::this_thread::sleep_for(10ms);  // in line after the first
     ByteLease lease;
     second = lease.take(budget, 40, behind_stop);
   });
-  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(soon([&] { return budget.waiting() == 2; }));
   EXPECT_EQ(first, -1);
   EXPECT_FALSE(second);
   stop.request_stop();
   EXPECT_TRUE(soon([&] { return first.load() == 0; }));
   EXPECT_TRUE(soon([&] { return second.load(); }));
+  EXPECT_EQ(budget.waiting(), 0u);
   EXPECT_EQ(budget.most_held(), 100u);
 }
 

@@ -12,6 +12,9 @@ namespace chazhao::testing {
 
 // Exit status the child uses to say "this machine cannot set up the check".
 inline constexpr int child_cannot_run = 77;
+// Exit status of a child that runs as another user and cannot reach the files of the check
+// (a folder on their way is closed to others, as one made by mktemp -d is).
+inline constexpr int child_cannot_reach = 78;
 
 // The child's exit status: 0 when `check` returned true, 1 when false, or what `check` chose
 // by calling _exit itself.
