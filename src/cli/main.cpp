@@ -13,6 +13,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_help.h"
 #include "cli/cli_ui.h"
+#include "cli/name_matching_options.h"
 #include "cli/usage_errors.h"
 #include "index/companion_requests.h"
 #include "index/startup_report.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   bool null_separated = false;
   app.add_flag("-0,--null", null_separated,
                "End each result path with a NUL instead of a line break (for xargs -0).");
+  NameMatchingFlags name_matching;
+  add_name_matching_flags(app, name_matching);
   std::optional<std::string> category;
   bool show_unlisted = false;
 
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     if (command.takes_format) {
       sub->add_option("-f,--format", format, format_help);
     }
+    if (command.tests_names) add_name_matching_flags(*sub, name_matching);
     if (command.takes_show_unlisted) {
       sub->add_flag("--show-unlisted", show_unlisted,
                     "Afterwards, one line on standard error for each folder that could not be "
@@ -166,6 +170,10 @@ int main(int argc, char** argv) {
   if (format && !chosen->takes_format) {
     return bad_usage(std::string(name) + " takes no --format", name);
   }
+  const NameMatchingChoice matching =
+      chosen_name_matching(name_matching, name, chosen->tests_names, input.category);
+  if (matching.problem) return bad_usage(*matching.problem, name);
+  requests.name_matching = matching.matching;
   input.null_separated = null_separated;
   if (query) input.query = *query;
   if (format) input.format = *format;

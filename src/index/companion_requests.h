@@ -6,6 +6,13 @@
 
 namespace chazhao {
 
+// How the name searches and the name part of the format search test names: the window's way,
+// the plain test of the whole query, unless the companion asks for --pinyin or --words.
+struct NameMatching {
+  bool pinyin = false;  // a name also passes when the query spells it in pinyin
+  bool words = false;   // the query cut at spaces; every word must pass
+};
+
 // What the companion asks of the commands besides what the window does, through
 // AppState::companion; the window asks none of it.
 struct CompanionRequests {
@@ -17,6 +24,8 @@ struct CompanionRequests {
   // The window shows none of them (a refresh says nothing of what it could not read); the
   // companion prints them when asked.
   std::vector<UnlistedFolder> unlisted_folders;
+  // --pinyin and --words of the name searches.
+  NameMatching name_matching;
 };
 
 }  // namespace chazhao
