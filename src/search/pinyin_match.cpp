@@ -66,6 +66,9 @@ PinyinQuery prepare_pinyin_query(std::string_view query) {
   prepared.none = to_lower_full(query) != query;
   prepared.padded.assign(query);
   prepared.padded.append(pinyin_reading_max, '\0');
+  if (!query.empty() && query[0] >= 'a' && query[0] <= 'z') {
+    prepared.first_letter = static_cast<unsigned>(query[0] - 'a');
+  }
   return prepared;
 }
 
@@ -74,9 +77,10 @@ bool passes_pinyin_split(std::string_view name, const PinyinQuery& query, Pinyin
   if (m == 0) return true;
   if (query.none) return false;
   const char* q = query.padded.data();
+  // The name's lower-case form, made only once a character needs it: ASCII and the
+  // characters that lower-case to themselves are their own forms.
   std::string& lowered = scratch.lowered;
-  lowered.clear();
-  append_lower_full(name, lowered);
+  bool lowered_made = false;
 
   // Bit p of `reached`: the query's first p bytes are the pieces of the characters just
   // before, for some run of them that ends there. Bit 0 always: a run may start anywhere.
@@ -86,26 +90,66 @@ bool passes_pinyin_split(std::string_view name, const PinyinQuery& query, Pinyin
   reached.assign(words, 0);
   next.assign(words, 0);
   reached[0] = 1;
+  bool only_start = true;  // reached holds bit 0 alone
 
-  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-  const auto* const end = p + name.size();
-  std::size_t lowered_at = 0;
-  while (p < end) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(name.data());
+  const auto* const end = begin + name.size();
+  const char first = q[0];
+  // How far the lower-case form has moved against the name: only characters that are
+  // neither ASCII nor their own lower-case form move it.
+  std::ptrdiff_t lowered_shift = 0;
+  for (const unsigned char* p = begin; p < end;) {
+    if (only_start) {
+      // Skips the characters that cannot begin the query (their own form does not begin with
+      // its first byte, none of their readings with its first letter): from the start alone
+      // they lead back to the start alone. Others are left to the step below.
+      while (p < end) {
+        if (*p < 0x80) {
+          if (ascii_lower(static_cast<char>(*p)) == first) break;
+          ++p;
+          continue;
+        }
+        const ExtendedUtf8Character c = decode_extended_utf8(p, end);
+        if (c.length == 0 || !lowers_only_to_itself(c.code_point) ||
+            static_cast<char>(*p) == first ||
+            pinyin_reading_begins_with(c.code_point, query.first_letter)) {
+          break;
+        }
+        p += c.length;
+      }
+      if (p == end) break;
+    }
     const ExtendedUtf8Character c = decode_extended_utf8(p, end);
     // A byte that is no character is kept as it is by lower-casing.
     const std::size_t length = c.length == 0 ? 1 : c.length;
-    const std::size_t own =
-        c.length == 0 ? 1 : lowered_length(p, length, c.code_point, scratch.one_character);
-    if (lowered_at + own > lowered.size()) return false;
-    const char* own_form = lowered.data() + lowered_at;
-    const PinyinSet& set = c.length == 0 ? pinyin_sets[0] : pinyin_set_of(c.code_point);
+    char ascii_form = 0;
+    const char* own_form = nullptr;
+    std::size_t own = length;
+    if (c.length == 1) {
+      ascii_form = ascii_lower(static_cast<char>(*p));
+      own_form = &ascii_form;
+    } else if (c.length != 0 && lowers_only_to_itself(c.code_point)) {
+      own_form = reinterpret_cast<const char*>(p);
+    } else {
+      if (!lowered_made) {
+        lowered.clear();
+        append_lower_full(name, lowered);
+        lowered_made = true;
+      }
+      if (c.length != 0) own = lowered_length(p, length, c.code_point, scratch.one_character);
+      const auto at = static_cast<std::size_t>((p - begin) + lowered_shift);
+      if (at + own > lowered.size()) return false;
+      own_form = lowered.data() + at;
+      lowered_shift += static_cast<std::ptrdiff_t>(own) - static_cast<std::ptrdiff_t>(length);
+    }
+    p += length;
+    const PinyinSet& set = c.length > 1 ? pinyin_set_of(c.code_point) : pinyin_sets[0];
 
     std::fill(next.begin(), next.end(), 0);
     next[0] = 1;
     for (std::size_t w = 0; w < words; ++w) {
       for (std::uint64_t bits = reached[w]; bits != 0; bits &= bits - 1) {
         const std::size_t at = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-        if (at == m) continue;
         if (own <= m - at && std::memcmp(q + at, own_form, own) == 0) set_bit(next, at + own);
         const unsigned letter = static_cast<unsigned char>(q[at]) - unsigned{'a'};
         if (letter >= 26 || (set.initials >> letter & 1) == 0) continue;
@@ -119,8 +163,8 @@ bool passes_pinyin_split(std::string_view name, const PinyinQuery& query, Pinyin
     }
     if ((next[m / 64] >> (m % 64) & 1) != 0) return true;
     reached.swap(next);
-    lowered_at += own;
-    p += length;
+    only_start = reached[0] == 1 && std::all_of(reached.begin() + 1, reached.end(),
+                                                [](std::uint64_t w) { return w == 0; });
   }
   return false;
 }

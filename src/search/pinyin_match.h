@@ -13,6 +13,7 @@ struct PinyinQuery {
   bool none = false;     // holds a character that lower-casing changes: passes no name
   // The query and then eight zero bytes, so that eight bytes can be read from any place of it.
   std::string padded;
+  unsigned first_letter = 26;  // the query's first byte as a letter a-z (0-25); 26: none
 };
 PinyinQuery prepare_pinyin_query(std::string_view query);
 

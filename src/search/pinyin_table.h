@@ -5,6 +5,7 @@
 // lower-case ASCII without tones, ü written both as v and as u. The generator
 // (generator/pinyin_table_generator.cpp) includes this header too, so both agree on the layout.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace chazhao {
@@ -32,6 +33,21 @@ extern const std::uint64_t pinyin_set_readings[];
 // pinyin_block_count block numbers, then pinyin_block_size set numbers for each block.
 extern const std::uint16_t pinyin_blocks[];
 extern const std::uint16_t pinyin_block_sets[];
+
+// For each letter, then each distinct block: 128 bits, bit n for the block's code point n when
+// one of its readings begins with that letter. A search looks at one letter's part alone,
+// some ten kilobytes, for most characters of the names it tests.
+extern const std::uint32_t pinyin_distinct_blocks;
+extern const std::uint64_t pinyin_initial_masks[];
+
+inline bool pinyin_reading_begins_with(char32_t code_point, unsigned letter) {
+  if (code_point >= pinyin_code_point_end || letter >= 26) return false;
+  const std::uint64_t* masks =
+      pinyin_initial_masks + (std::size_t{letter} * pinyin_distinct_blocks +
+                              pinyin_blocks[code_point >> pinyin_block_bits]) *
+                                 2;
+  return (masks[code_point >> 6 & 1] >> (code_point & 63) & 1) != 0;
+}
 
 inline const PinyinSet& pinyin_set_of(char32_t code_point) {
   if (code_point >= pinyin_code_point_end) return pinyin_sets[0];

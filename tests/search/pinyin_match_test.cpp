@@ -12,6 +12,7 @@
 #include "search/lowercase.h"
 #include "search/lowercase_table.h"
 #include "search/name_query.h"
+#include "search/pinyin_table.h"
 #include "search/text_match.h"
 
 namespace chazhao::testing {
@@ -282,6 +283,25 @@ TEST(PinyinMatch, AWordFinalFormIsAsLongAsTheOther) {
     EXPECT_EQ(to_lower_full(alone).size(), entry.final_length) << static_cast<unsigned>(c);
   }
   EXPECT_GT(final_forms, 0u);
+}
+
+// The masks that tell at once which characters may begin a query agree with the readings,
+// for every code point and letter.
+TEST(PinyinMatch, InitialMasksAgreeWithTheReadings) {
+  std::size_t set_bits = 0;
+  for (char32_t c = 0; c < pinyin_code_point_end; ++c) {
+    std::uint32_t initials = 0;
+    for (const std::string& reading : pinyin_readings_of(c)) initials |= 1u << (reading[0] - 'a');
+    for (unsigned letter = 0; letter < 26; ++letter) {
+      const bool begins = pinyin_reading_begins_with(c, letter);
+      set_bits += begins;
+      if (begins != ((initials >> letter & 1) != 0)) {
+        ADD_FAILURE() << static_cast<unsigned>(c) << " " << static_cast<char>('a' + letter) << " "
+                      << begins << " " << initials;
+      }
+    }
+  }
+  EXPECT_GT(set_bits, 40000u);
 }
 
 TEST(PinyinMatch, HeteronymsHaveEveryReading) {

@@ -256,6 +256,23 @@ int main(int argc, char** argv) {
   };
   write_numbers("pinyin_blocks", blocks);
   write_numbers("pinyin_block_sets", block_sets);
+  out << "const std::uint32_t pinyin_distinct_blocks = " << block_numbers.size() << ";\n\n";
+  out << "const std::uint64_t pinyin_initial_masks[] = {";
+  std::size_t written = 0;
+  for (unsigned letter = 0; letter < 26; ++letter) {
+    for (std::size_t block = 0; block < block_numbers.size(); ++block) {
+      std::uint64_t halves[2] = {0, 0};
+      for (std::uint32_t n = 0; n < chazhao::pinyin_block_size; ++n) {
+        const PinyinSet& set = sets[block_sets[block * chazhao::pinyin_block_size + n]];
+        if ((set.initials >> letter & 1) != 0) halves[n / 64] |= std::uint64_t{1} << (n % 64);
+      }
+      for (const std::uint64_t half : halves) {
+        if (written++ % 6 == 0) out << "\n   ";
+        out << " 0x" << std::hex << half << std::dec << "u,";
+      }
+    }
+  }
+  out << "\n};\n\n";
   out << "}  // namespace chazhao\n";
   out.close();
   if (!out) fail(argv[2], 0, "write failed");
