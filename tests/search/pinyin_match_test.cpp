@@ -208,6 +208,17 @@ TEST(PinyinMatch, CasesAgreeWithTryingEverySplit) {
       {"Cat photo.JPG", "photo cat", words, true},
       {"Cat photo.JPG", "photo dog", words, false},
       {"Cat photo.JPG", "Cat", words, false},
+      // queries past 64 bytes
+      {"中华人民共和国中华人民共和国中华人民共和国.txt",
+       "zhonghuarenmingongheguozhonghuarenmingongheguozhonghuarenmingongheguo.txt", pinyin, true},
+      {"中华人民共和国中华人民共和国中华人民共和国.txt",
+       "zhonghuarenmingongheguozhonghuarenmingongheguozhonghuarenmingonghegux.txt", pinyin, false},
+      {"中华人民共和国中华人民共和国中华人民共和国.txt",
+       "zhrmghgzhonghuarenmingongheguozhonghuarenmingongheguozhonghuarenmgheguo", pinyin, false},
+      {"中华人民共和国中华人民共和国中华人民共和国.txt",
+       "huarenmingongheguozhonghuarenmingongheguozhhuarenmingonghegz.txt", pinyin, false},
+      {"中华人民共和国中华人民共和国中华人民共和国.txt",
+       "huarenmingongheguozhonghuarenmingongheguozhonghrenmingongheg", pinyin, true},
       // bytes that are no character stand for themselves
       {"\xFF文", "\xFFw", pinyin, true},
       {"文\xFF", "w\xFF", pinyin, true},
