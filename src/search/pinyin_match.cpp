@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/extended_utf8.h"
+#include "search/folded_search.h"
 #include "search/lowercase.h"
 #include "search/pinyin_table.h"
 #include "search/text_match.h"
@@ -69,6 +70,9 @@ PinyinQuery prepare_pinyin_query(std::string_view query) {
   if (!query.empty() && query[0] >= 'a' && query[0] <= 'z') {
     prepared.first_letter = static_cast<unsigned>(query[0] - 'a');
   }
+  const FoldedQuery folded = fold_query(query.substr(0, 1));
+  prepared.first_word = folded.first_word;
+  prepared.first_fold = folded.first_fold;
   return prepared;
 }
 
@@ -77,49 +81,75 @@ bool passes_pinyin_split(std::string_view name, const PinyinQuery& query, Pinyin
   if (m == 0) return true;
   if (query.none) return false;
   const char* q = query.padded.data();
+  const char first = q[0];
   // The name's lower-case form, made only once a character needs it: ASCII and the
   // characters that lower-case to themselves are their own forms.
   std::string& lowered = scratch.lowered;
   bool lowered_made = false;
-
-  // Bit p of `reached`: the query's first p bytes are the pieces of the characters just
-  // before, for some run of them that ends there. Bit 0 always: a run may start anywhere.
-  const std::size_t words = (m + 1 + 63) / 64;
-  std::vector<std::uint64_t>& reached = scratch.reached;
-  std::vector<std::uint64_t>& next = scratch.next;
-  reached.assign(words, 0);
-  next.assign(words, 0);
-  reached[0] = 1;
-  bool only_start = true;  // reached holds bit 0 alone
-
-  const auto* const begin = reinterpret_cast<const unsigned char*>(name.data());
-  const auto* const end = begin + name.size();
-  const char first = q[0];
   // How far the lower-case form has moved against the name: only characters that are
   // neither ASCII nor their own lower-case form move it.
   std::ptrdiff_t lowered_shift = 0;
+
+  // Bit p of `reached`: the query's first p bytes are the pieces of the characters just
+  // before, for some run of them that ends there. Bit 0 always: a run may start anywhere.
+  // While it holds bit 0 alone (`only_start`), the words are not kept.
+  const std::size_t words = (m + 1 + 63) / 64;
+  std::vector<std::uint64_t>& reached = scratch.reached;
+  std::vector<std::uint64_t>& next = scratch.next;
+  if (reached.size() < words) {
+    reached.resize(words);
+    next.resize(words);
+  }
+  bool only_start = true;
+
+  const auto* const begin = reinterpret_cast<const unsigned char*>(name.data());
+  const auto* const end = begin + name.size();
   for (const unsigned char* p = begin; p < end;) {
+    ExtendedUtf8Character c;
     if (only_start) {
       // Skips the characters that cannot begin the query (their own form does not begin with
       // its first byte, none of their readings with its first letter): from the start alone
       // they lead back to the start alone. Others are left to the step below.
-      while (p < end) {
+      for (; p < end; p += c.length) {
+        // ASCII eight bytes at a time, up to the first that is not ASCII or reads as the
+        // query's first byte.
+        while (end - p >= 8) {
+          std::uint64_t chunk;
+          std::memcpy(&chunk, p, sizeof chunk);
+          const std::uint64_t stops = zero_bytes((chunk | query.first_fold) ^ query.first_word) |
+                                      (chunk & 0x8080808080808080ULL);
+          if (stops != 0) {
+            p += static_cast<unsigned>(std::countr_zero(stops)) / 8;
+            break;
+          }
+          p += 8;
+        }
+        if (p == end) break;
         if (*p < 0x80) {
+          c = {*p, 1};
           if (ascii_lower(static_cast<char>(*p)) == first) break;
-          ++p;
           continue;
         }
-        const ExtendedUtf8Character c = decode_extended_utf8(p, end);
-        if (c.length == 0 || !lowers_only_to_itself(c.code_point) ||
+        // Ideographs are three bytes from E1 on, or four.
+        if (*p >= 0xE1 && *p <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+          c = {char32_t{*p & 0x0Fu} << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3Fu), 3};
+        } else {
+          c = decode_extended_utf8(p, end);
+        }
+        const bool common_ideograph = c.code_point >= 0x4E00 && c.code_point <= 0x9FFF;
+        if (c.length == 0 || !(common_ideograph || lowers_only_to_itself(c.code_point)) ||
             static_cast<char>(*p) == first ||
             pinyin_reading_begins_with(c.code_point, query.first_letter)) {
           break;
         }
-        p += c.length;
       }
       if (p == end) break;
+      reached[0] = 1;
+      std::fill(reached.begin() + 1, reached.begin() + static_cast<std::ptrdiff_t>(words), 0);
+    } else {
+      c = decode_extended_utf8(p, end);
     }
-    const ExtendedUtf8Character c = decode_extended_utf8(p, end);
     // A byte that is no character is kept as it is by lower-casing.
     const std::size_t length = c.length == 0 ? 1 : c.length;
     char ascii_form = 0;
@@ -145,12 +175,12 @@ bool passes_pinyin_split(std::string_view name, const PinyinQuery& query, Pinyin
     p += length;
     const PinyinSet& set = c.length > 1 ? pinyin_set_of(c.code_point) : pinyin_sets[0];
 
-    std::fill(next.begin(), next.end(), 0);
     next[0] = 1;
+    std::fill(next.begin() + 1, next.begin() + static_cast<std::ptrdiff_t>(words), 0);
     for (std::size_t w = 0; w < words; ++w) {
       for (std::uint64_t bits = reached[w]; bits != 0; bits &= bits - 1) {
         const std::size_t at = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-        if (own <= m - at && std::memcmp(q + at, own_form, own) == 0) set_bit(next, at + own);
+        if (own <= m - at && std::equal(own_form, own_form + own, q + at)) set_bit(next, at + own);
         const unsigned letter = static_cast<unsigned char>(q[at]) - unsigned{'a'};
         if (letter >= 26 || (set.initials >> letter & 1) == 0) continue;
         unsigned longest = 0;
@@ -163,8 +193,8 @@ bool passes_pinyin_split(std::string_view name, const PinyinQuery& query, Pinyin
     }
     if ((next[m / 64] >> (m % 64) & 1) != 0) return true;
     reached.swap(next);
-    only_start = reached[0] == 1 && std::all_of(reached.begin() + 1, reached.end(),
-                                                [](std::uint64_t w) { return w == 0; });
+    only_start = reached[0] == 1;
+    for (std::size_t w = 1; w < words && only_start; ++w) only_start = reached[w] == 0;
   }
   return false;
 }

@@ -14,6 +14,10 @@ struct PinyinQuery {
   // The query and then eight zero bytes, so that eight bytes can be read from any place of it.
   std::string padded;
   unsigned first_letter = 26;  // the query's first byte as a letter a-z (0-25); 26: none
+  // The first byte in every byte of a word, and the 0x20 bits that make a capital read as
+  // its small letter (see FoldedQuery).
+  std::uint64_t first_word = 0;
+  std::uint64_t first_fold = 0;
 };
 PinyinQuery prepare_pinyin_query(std::string_view query);
 
