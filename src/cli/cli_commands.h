@@ -20,6 +20,7 @@ struct CliCommand {
   bool takes_query = false;               // --query TEXT, else an empty query box
   bool takes_format = false;              // --format TEXT, else an empty format box
   bool takes_category = false;            // positional CATEGORY
+  bool tests_names = false;               // --pinyin and --words: a search by name
   bool reads_results_from_stdin = false;  // the results area's text comes from standard input
   // What it means when the command fails without a dialog: the window keeps that silence,
   // the companion says it on standard error with the reason.

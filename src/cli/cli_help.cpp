@@ -76,6 +76,10 @@ const HelpText examples_help = {
     "    chazhao-cli --drive C: refresh\n"
     "  List the pictures on C: whose names hold \"cat\":\n"
     "    chazhao-cli --drive C: find pictures --query cat\n"
+    "  List the files on C: whose names spell \"wjqd\" in pinyin initials (文件清单):\n"
+    "    chazhao-cli --drive C: find files --pinyin --query wjqd\n"
+    "  List the files on C: whose names hold both \"pdf\" and \"time\", in any order:\n"
+    "    chazhao-cli --drive C: find files --words --query \"pdf time\"\n"
     "  List every file on C: whose extension holds \".pdf\":\n"
     "    chazhao-cli --drive C: format --format .pdf\n"
     "  Of the files on C: whose names hold \"a\", keep the lines that hold \"ab\":\n"
@@ -97,6 +101,10 @@ const HelpText examples_help = {
     "    chazhao-cli --drive C: refresh\n"
     "  列出 C: 盘上名称包含“cat”的图片：\n"
     "    chazhao-cli --drive C: find pictures --query cat\n"
+    "  列出 C: 盘上名称的拼音首字母为“wjqd”的文件（如“文件清单”）：\n"
+    "    chazhao-cli --drive C: find files --pinyin --query wjqd\n"
+    "  列出 C: 盘上名称同时包含“pdf”和“time”（不论先后）的文件：\n"
+    "    chazhao-cli --drive C: find files --words --query \"pdf time\"\n"
     "  列出 C: 盘上扩展名包含“.pdf”的所有文件：\n"
     "    chazhao-cli --drive C: format --format .pdf\n"
     "  在 C: 盘上名称包含“a”的文件中，只保留包含“ab”的行：\n"
@@ -154,6 +162,15 @@ const std::vector<HelpText>& option_texts() {
       {"Lower-case the query (and the format) as names are, so that capitals match.",
        "像名称一样把查找内容（和查找格式）转为小写，使大写字母也能匹配。"},
       {"Show at most N results.", "最多显示 N 个结果。"},
+      {"A name also passes when the query spells a run of its characters in pinyin: each "
+       "character by its initial, by the beginning or the whole of any of its readings "
+       "(without tones; ü as v or u), or by itself. Not for the content searches.",
+       "查找内容用拼音拼出名称中一段连续的字符时，该名称也算匹配：每个字符可以用它的首字母、"
+       "任一读音的开头或全拼（不带声调；ü 写作 v 或 u），或者用字符本身。不用于内容查找。"},
+      {"Cut the query at spaces into words: a name passes when it passes every word (with "
+       "--pinyin, each word by pinyin too). Not for the content searches.",
+       "把查找内容按空格分成若干词：名称与每个词都匹配时才算匹配（加 --pinyin 时，"
+       "每个词也可以用拼音）。不用于内容查找。"},
       {"Print only the number of results.", "只输出结果的个数。"},
       {"The query is a regular expression (PCRE2), matched against the lower-case "
        "name, paragraph or cell (with --ignore-case, without regard to case).",

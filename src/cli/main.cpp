@@ -15,6 +15,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "cli/cli_ui.h"
+#include "cli/name_matching_options.h"
 #include "cli/standard_streams.h"
 #include "cli/usage_errors.h"
 #include "index/companion_requests.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
                  "Highlight the match: auto (the default: on a terminal only), always or never.")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
+  NameMatchingFlags name_matching;
+  add_name_matching_flags(app, name_matching);
   std::optional<std::string> category;
   bool show_unlisted = false;
 
@@ -133,6 +136,7 @@ int main(int argc, char** argv) {
     if (command.takes_format) {
       sub->add_option("-f,--format", format, format_help);
     }
+    if (command.tests_names) add_name_matching_flags(*sub, name_matching);
     if (command.takes_show_unlisted) {
       sub->add_flag("--show-unlisted", show_unlisted,
                     "Afterwards, one line on standard error for each folder that could not be "
@@ -238,6 +242,13 @@ int main(int argc, char** argv) {
     if (used && !chosen->takes_query) {
       return bad_usage(std::string(name) + " takes no " + option, name);
     }
+  }
+  const NameMatchingChoice matching =
+      chosen_name_matching(name_matching, name, chosen->tests_names, input.category);
+  if (matching.problem) return bad_usage(*matching.problem, name);
+  requests.name_matching = matching.matching;
+  if (given.regex && (matching.matching.pinyin || matching.matching.words)) {
+    return bad_usage("--regex takes the query as a pattern: not with --pinyin or --words", name);
   }
   input.null_separated = null_separated;
   if (query) input.query = *query;

@@ -10,6 +10,13 @@ namespace chazhao {
 
 struct SearchOptions;  // search/search_options.h
 
+// How the name searches and the name part of the format search test names: the window's way,
+// the plain test of the whole query, unless the companion asks for --pinyin or --words.
+struct NameMatching {
+  bool pinyin = false;  // a name also passes when the query spells it in pinyin
+  bool words = false;   // the query cut at spaces; every word must pass
+};
+
 // What the companion asks of the commands besides what the window does, through
 // AppState::companion; the window asks none of it.
 struct CompanionRequests {
@@ -25,6 +32,8 @@ struct CompanionRequests {
   const SearchOptions* search = nullptr;
   // Set by a search asked for the number of its results only: that number.
   std::optional<std::size_t> results_counted;
+  // --pinyin and --words of the name searches.
+  NameMatching name_matching;
 };
 
 }  // namespace chazhao

@@ -14,6 +14,7 @@
 #include "search/extension_keys.h"
 #include "search/folded_search.h"
 #include "search/lowercase.h"
+#include "search/name_query.h"
 #include "search/text_match.h"
 
 namespace chazhao {
@@ -37,6 +38,11 @@ struct NameScanOf {
   const PreparedQuery* sieve;
   LineStore* store;
   const NamePattern* pattern;  // matched besides the query when not null
+  // With --pinyin or --words: the query as they read it (null: the plain test of the whole
+  // query, as the window has it).
+  const NameQuery* name_query;
+  // Whether a name outside ASCII may pass without the sieve in place, by its pinyin.
+  bool sieve_misses_non_ascii;
 };
 
 // The names of a run that a query found in the run's stretch stands wholly inside, from the
@@ -73,6 +79,7 @@ struct NameVisitor {
   std::size_t later_count = 0;
   std::string extension;
   std::string lowered;  // a name's lower-case form, where the match needs one
+  PinyinScratch pinyin;
   std::string dirpath;
   std::optional<PatternMatcher> matcher;  // with a pattern
   bool in_scope_now = false;
@@ -82,8 +89,10 @@ struct NameVisitor {
 
   bool looks_here() const { return in_scope_now && in_files != of->scan.folder_names; }
   bool passes(std::string_view name, bool ascii) {
-    return contains_lowercased(name, of->query, ascii, lowered) &&
-           extension_kept(name, of->scan, of->members, extension) &&
+    const bool name_passes = of->name_query == nullptr
+                                 ? contains_lowercased(name, of->query, ascii, lowered)
+                                 : name_query_passes(name, *of->name_query, ascii, lowered, pinyin);
+    return name_passes && extension_kept(name, of->scan, of->members, extension) &&
            (!matcher || matcher->matches_lower_case_of(name));
   }
 
@@ -114,6 +123,7 @@ struct NameVisitor {
     // Outside ASCII, a name without the text in place may still hold it once lower-cased, if
     // it holds a character whose lower-case form holds ASCII.
     std::uint64_t tested = places.holding;
+    if (of->sieve_misses_non_ascii) tested |= ~run.ascii & all;
     for (std::uint64_t other = ~run.ascii & all & ~tested; other != 0; other &= other - 1) {
       const auto i = static_cast<std::size_t>(__builtin_ctzll(other));
       if (holds_character_lowering_to_ascii(run.text(i))) tested |= std::uint64_t{1} << i;
@@ -159,22 +169,39 @@ std::optional<NameScanFound> scan_index_names(const std::filesystem::path& file,
   }
   const PreparedQuery query = prepare_query(words);
   const std::vector<ExtensionKey> members = member_keys(scan.extensions);
+  const bool plain = !preamble.matching.pinyin && !preamble.matching.words;
+  std::optional<NameQuery> name_query;
+  if (!plain) name_query = prepare_name_query(preamble.words, preamble.matching);
   // A name of one character has no extension; one below U+0100 lower-cases to at most two
-  // bytes, so only a query that short can find it.
-  const bool one_character_may_pass = scan.extensions.empty() && scan.extension_part.empty() &&
-                                      query.form != PreparedQuery::Form::none &&
-                                      query.text.size() <= 2;
+  // bytes, so only a query that short can find it (each of its words, with --words: those
+  // names are few enough to be tested whatever the query).
+  const bool one_character_may_pass =
+      scan.extensions.empty() && scan.extension_part.empty() &&
+      (!plain || (query.form != PreparedQuery::Form::none && query.text.size() <= 2));
   const PreparedQuery part = prepare_query(scan.extension_part);
   const PreparedQuery* sieve = nullptr;
-  if (query.form == PreparedQuery::Form::in_place) {
-    sieve = &query;
-  } else if (query.form == PreparedQuery::Form::every && scan.extensions.empty() &&
+  const PreparedQuery* word = plain
+                                  ? (query.form == PreparedQuery::Form::in_place ? &query : nullptr)
+                                  : in_place_word(*name_query);
+  const bool passes_every_name =
+      plain ? query.form == PreparedQuery::Form::every : name_query->words.empty();
+  if (word != nullptr) {
+    sieve = word;
+  } else if (passes_every_name && scan.extensions.empty() &&
              part.form == PreparedQuery::Form::in_place) {
     sieve = &part;
   }
   NameScanFound found;
-  const NameScanOf of{&preamble,         scan,   query, members, one_character_may_pass, sieve,
-                      found.store.get(), pattern};
+  const NameScanOf of{&preamble,
+                      scan,
+                      query,
+                      members,
+                      one_character_may_pass,
+                      sieve,
+                      found.store.get(),
+                      pattern,
+                      name_query ? &*name_query : nullptr,
+                      preamble.matching.pinyin && sieve == word && word != nullptr};
   auto pass = read_index_pass_tallying<NameVisitor>(
       file,
       [&of](bool) {

@@ -41,7 +41,7 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, con
   std::vector<std::string> p = ui.selected_drives();
   std::optional<bool> read_first;
   if (state.companion != nullptr && state.companion->index_roots_in_search_read && !p.empty()) {
-    const Preamble preamble{p, ui.query_text()};
+    const Preamble preamble{p, ui.query_text(), state.companion->name_matching};
     if (ui.window_lost()) return std::nullopt;
     RootTally tally(state.drives);
     read_first = read(preamble, &tally);
@@ -61,7 +61,8 @@ std::optional<Preamble> run_preamble(AppState& state, Ui& ui, int warning_x, con
     return std::nullopt;
   }
 
-  Preamble preamble{std::move(p), ui.query_text()};
+  Preamble preamble{std::move(p), ui.query_text(),
+                    state.companion != nullptr ? state.companion->name_matching : NameMatching{}};
   if (ui.window_lost()) return std::nullopt;
   const bool read_in_pass = read_first ? *read_first : read(preamble, nullptr);
   if (!read_in_pass) {

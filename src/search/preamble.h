@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index/companion_requests.h"
 #include "ui/app_state.h"
 #include "ui/ui.h"
 
@@ -15,6 +16,7 @@ namespace chazhao {
 struct Preamble {
   std::vector<std::string> p;  // the selected drives when the command started
   std::string words;           // the query, exactly as it stands
+  NameMatching matching = {};  // how a name search tests names against it
 };
 
 struct RootTally;

@@ -32,10 +32,19 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The words of a command as a shell cuts them: at spaces, except within double quotes.
 std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream in(text);
-  for (std::string word; in >> word;) words.push_back(word);
+  for (std::string word; in >> word;) {
+    if (word.starts_with('"')) {
+      for (std::string more; !(word.size() > 1 && word.ends_with('"')) && in >> more;) {
+        word += " " + more;
+      }
+      word = word.substr(1, word.size() - 2);
+    }
+    words.push_back(word);
+  }
   return words;
 }
 
@@ -140,6 +149,7 @@ struct ExampleScene : CliScene {
   ExampleScene() {
     trees.file("c/notes/timetable.pdf");
     trees.file("c/pdfs/readme.txt");
+    trees.file("c/notes/文件清单.txt");
   }
 };
 
@@ -158,12 +168,16 @@ const std::map<std::string, Expected>& expected_examples() {
        {{"['C:/']目录建立中请等待......"}, "[870,500] 目录建立完成，可进行搜索!\n", true}},
       {"chazhao-cli --drive C: find files",
        {{"C://cat.jpg", "C:/notes/Cat.txt", "C:/notes/dog.png", "C:/notes/timetable.pdf",
-         "C:/pdfs/readme.txt"},
-        "[870,500] 完成搜索,已找到5个内容。\n"}},
+         "C:/notes/文件清单.txt", "C:/pdfs/readme.txt"},
+        "[870,500] 完成搜索,已找到6个内容。\n"}},
       {"chazhao-cli --drive C: --query cat find 3", {{"C://cat.jpg"}, found_one}},
       {"chazhao-cli --drive C: find pictures --query cat", {{"C://cat.jpg"}, found_one}},
       {"chazhao-cli --drive C: --format pdf format", {{"C:/notes/timetable.pdf"}, found_one}},
       {"chazhao-cli --drive C: format --format .pdf", {{"C:/notes/timetable.pdf"}, found_one}},
+      {"chazhao-cli --drive C: find files --pinyin --query wjqd",
+       {{"C:/notes/文件清单.txt"}, found_one}},
+      {"chazhao-cli --drive C: find files --words --query \"pdf time\"",
+       {{"C:/notes/timetable.pdf"}, found_one}},
       {"chazhao-cli --drive C: find files --query a | chazhao-cli within --query ab",
        {{"C:/notes/timetable.pdf"}, found_one}},
       // <C:> stands for the folder of drive C:.
@@ -171,7 +185,7 @@ const std::map<std::string, Expected>& expected_examples() {
       {"chazhao-cli --drive C: find files --ignore-case --query CAT",
        {{"C://cat.jpg", "C:/notes/Cat.txt"}, "[870,500] 完成搜索,已找到2个内容。\n"}},
       {"chazhao-cli --drive C: find files --limit 1", {{"C://cat.jpg"}, found_one}},
-      {"chazhao-cli --drive C: find files --count", {{"5"}, ""}},
+      {"chazhao-cli --drive C: find files --count", {{"6"}, ""}},
       {"chazhao-cli --drive C: find files --regex --query ^d.g", {{"C:/notes/dog.png"}, found_one}},
       {"chazhao-cli --drive C: find files --query dog --color=always",
        {{"C:/notes/\x1b[01;31m\x1b[Kdog\x1b[m\x1b[K.png"}, found_one}},
