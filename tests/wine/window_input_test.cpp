@@ -5,13 +5,21 @@
 #include <tcl.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tcl_call.h"
 #include "app/window_start.h"
+#include "index/index_file.h"
 #include "messages/messages.h"
+#include "platform/path_text.h"
+#include "support/scratch_folder.h"
 #include "support/working_directory.h"
 
 namespace chazhao {
@@ -137,6 +145,51 @@ TEST_F(WineWindow, AClickSplitByADialogRunsOnceAfterIt) {
   EXPECT_EQ(shown(), (Texts{"first", message(1)}));
   EXPECT_EQ(eval("set ::most_at_once"), "1");
   EXPECT_EQ(eval(".refresh instate pressed"), "0");
+}
+
+// Closed, as the title bar's button or Alt+F4 closes it (the system command SC_CLOSE), while
+// a refresh walks Z:, which under Wine stands for the whole Linux file system and takes long:
+// the window is gone within half a second, and the former index stays as it was. (The
+// command itself may still wait for a walker inside a long listing; the program then ends
+// without it, see app/end_when_closed.h, which a test program cannot use.)
+TEST_F(WineWindow, ClosingTheWindowDuringARefreshEndsItAtOnceAndKeepsTheFormerIndex) {
+  const auto& drives = window->state.drives;
+  const auto z = std::find(drives.begin(), drives.end(), "Z:/");
+  ASSERT_NE(z, drives.end()) << "no drive Z: in this Wine prefix";
+  eval("set drive_vars(" + std::to_string(z - drives.begin()) + ") 1");
+  const std::filesystem::path index = path_from_text(index_file_name);
+  testing::write_file(index, "the former index");
+  const HWND frame = reinterpret_cast<HWND>(std::stoull(eval("wm frame ."), nullptr, 16));
+  ASSERT_NE(frame, nullptr);
+  std::chrono::steady_clock::time_point asked;
+  std::chrono::steady_clock::time_point destroyed;
+  tcl_create_command(interp, "chazhao_note_destroyed", [&](const std::vector<std::string>&) {
+    destroyed = std::chrono::steady_clock::now();
+    return std::string();
+  });
+  eval("bind . <Destroy> {+if {\"%W\" eq \".\"} chazhao_note_destroyed}");
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    asked = std::chrono::steady_clock::now();
+    PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  tcl_eval_fixed(interp, ".refresh invoke");
+  const auto ended = std::chrono::steady_clock::now();
+  closer.join();
+  const std::chrono::duration<double> gone = destroyed - asked;
+  const std::chrono::duration<double> after_the_close = ended - asked;
+  const std::chrono::duration<double> in_all = ended - start;
+  std::printf(
+      "the window went %.3f s after the close; the refresh ended %.3f s after it, %.3f s "
+      "after it began\n",
+      gone.count(), after_the_close.count(), in_all.count());
+  EXPECT_LT(gone.count(), 0.5);
+  EXPECT_FALSE(window->ui.window_alive());
+  EXPECT_TRUE(testing::read_file(index) == "the former index") << "the index was replaced";
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path());
+  EXPECT_EQ(left.size(), 1u);
 }
 
 }  // namespace
