@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/end_when_closed.h"
 #include "app/tcl_call.h"
 #include "app/theme_file.h"
 #include "app/window_start.h"
@@ -22,6 +23,7 @@ int main(int /*argc*/, char** argv) {
     return 1;
   }
   window->state.open_path = chazhao::open_with_default_handler;
+  chazhao::end_promptly_when_closed(*window);
 
   // The index report's dialogs come one after the other before the event loop starts. Like a
   // command it may run out of memory (a huge damaged index file); the window starts anyway.

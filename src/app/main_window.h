@@ -16,6 +16,8 @@ struct Window {
   Tcl_Interp* interp;
   AppState state;
   TkUi ui;
+  // How many of the window's commands are running, nested ones included.
+  int commands_running = 0;
 };
 
 // Probes the drives, lays out rows 0 to 8 of the main window "." and wires every control

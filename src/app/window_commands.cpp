@@ -27,6 +27,11 @@ void add_command(Window& window, std::string_view name,
   tcl_create_command(window.interp, name,
                      [&window, body = std::move(body)](const std::vector<std::string>& args) {
                        if (!window.ui.window_alive()) return std::string();
+                       ++window.commands_running;
+                       struct Ended {
+                         int& running;
+                         ~Ended() { --running; }
+                       } ended{window.commands_running};
                        CommandScope scope(window.ui);
                        try {
                          body(args);

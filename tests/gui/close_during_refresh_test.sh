@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the real program on a drive whose tree takes seconds to walk (its listing slowed by
-# the preloaded library), starts a refresh from the keyboard, closes the window with the
+# Starts the real program on a drive whose tree takes seconds to walk (a folder whose listing
+# the preloaded library makes take seconds), starts a refresh from the keyboard, closes the window with the
 # window manager's Alt+F4 a second later and checks that the program ended within half a
 # second, that the former index is as it was and that nothing else is left in the working
 # directory. Run under a window manager (own_display.sh --openbox).
@@ -21,11 +21,9 @@ fail() { echo "close_during_refresh: $*" >&2; exit 1; }
 # shellcheck source=find_window.sh
 source "$(dirname "$0")/find_window.sh"
 
-# C: stands for a chain of 80 folders that take about 50 ms each to list: four seconds.
-mkdir -p "$work/config/chazhao/drives" "$work/cwd"
-chain=$work/c/slow_walk
-for _ in $(seq 80); do chain=$chain/f; done
-mkdir -p "$chain"
+# C: holds a folder as on a disk that hardly answers: each read of it takes 3 s, and a walker
+# inside one cannot stop before it returns. Only ending the program ends the wait.
+mkdir -p "$work/config/chazhao/drives" "$work/cwd" "$work/c/stuck_walk"
 ln -s "$work/c" "$work/config/chazhao/drives/c:"
 cd "$work/cwd"
 # The former index: one of no drives.
