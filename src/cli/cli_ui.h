@@ -97,7 +97,7 @@ class CliUi : public Ui {
   void set_progress_maximum(double maximum) override;
   void set_progress_value(double value) override;
   void stop_progress() override;
-  bool process_events() override { return true; }
+  bool process_events() override { return !window_lost(); }
   // Lost once a write to standard output or standard error failed.
   bool window_lost() const override { return failed_write_error_ != 0; }
 

@@ -102,7 +102,7 @@ bool replace_file_atomically(const std::filesystem::path& file,
                        (!keep || ::fchmod(fd, former.st_mode & 07777) == 0) && ::fsync(fd) == 0;
   // The lock belongs to the open file, not to this descriptor: a copy keeps it until the new
   // file has its place, while the close that may report a late write error is checked first.
-  DescriptorGuard lock{::dup(fd)};
+  DescriptorGuard lock{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
   const bool closed = ::close(guard.release()) == 0;
   if (!written || !closed || lock.fd < 0 || ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());

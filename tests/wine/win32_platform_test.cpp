@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -196,6 +197,43 @@ TEST(Win32FileIo, FailedReplaceLeavesTheFormerFile) {
   EXPECT_EQ(read_whole_file(index), (std::vector<char>{'k', 'e', 'p', 't'}));
   EXPECT_FALSE(read_whole_file(scratch.path / "missing.pkl"));
   EXPECT_FALSE(read_whole_file(scratch.path)) << "a folder is not read as a file";
+}
+
+// A refresh that looks at the folder while another writes its new file leaves that file,
+// however long ago it was last written; what no writer holds any more it removes.
+TEST(Win32FileIo, AFileStillBeingWrittenStaysAndOneLeftBehindGoes) {
+  ScratchFolder scratch;
+  const fs::path index = scratch.path / "index.pkl";
+  const auto temporary_files = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(scratch.path)) {
+      if (text_from_path(entry.path().filename()).starts_with(temporary_file_prefix))
+        found.push_back(entry.path());
+    }
+    return found;
+  };
+  const auto an_hour_ago = [] { return fs::file_time_type::clock::now() - std::chrono::hours(1); };
+  bool stayed = false;
+  const bool replaced = replace_file_atomically(index, [&](const ContentSink& sink) {
+    const auto writing = temporary_files();
+    if (!sink("first half, ") || writing.size() != 1) return false;
+    std::error_code ignored;
+    fs::last_write_time(writing[0], an_hour_ago(), ignored);
+    remove_stale_temporary_files(scratch.path, fs::file_time_type::clock::now());
+    stayed = fs::exists(writing[0]);
+    return sink("second half");
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(replaced);
+  const auto now = read_whole_file(index);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(std::string(now->begin(), now->end()), "first half, second half");
+
+  const fs::path left = scratch.path / (std::string(temporary_file_prefix) + "4242-0-17-0");
+  ASSERT_TRUE(write_file(long_path_of(left), "half an index"));
+  fs::last_write_time(left, an_hour_ago());
+  remove_stale_temporary_files(scratch.path, fs::file_time_type::clock::now());
+  EXPECT_TRUE(temporary_files().empty());
 }
 
 TEST(Win32FileSystem, ModificationTimeIsLocalTime) {
