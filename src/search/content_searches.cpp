@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <stop_token>
 #include <string>
@@ -97,6 +98,14 @@ struct FileReading {
 // read a few at a time (three of 250,000 cells), files of common sizes all at once.
 constexpr std::uint64_t content_scan_budget_bytes = 52ull << 20;
 
+// How far the workers may read ahead of the file whose turn it is. Every result is held until
+// the scan ends anyway, so a file read ahead costs only its slot (some hundred bytes); a window
+// of a few files per worker let one slow file hold the others back instead: in the corpus of
+// other writers' documents, one takes a quarter of the scan's work, and with 32 files of window
+// the workers stood idle behind it (2.3 times one core at best on eight, by the files' own
+// costs; 4.0 with this window).
+constexpr std::size_t content_scan_window = 1024;
+
 // Reads the candidates on worker threads through `read_file` (its real path, its matches,
 // stop token, the worker's scratch; false when unreadable) and takes what they found in candidate
 // order, here on the window thread: the bar's value, the failure line and one event point per
@@ -122,7 +131,7 @@ bool scan_candidates(Ui& ui, const std::vector<std::string>& ticked,
         if (!reading.matches.results.empty()) reading.matches.file = list[index];
         return reading;
       },
-      workers, 4 * workers,
+      workers, std::min(list.size(), std::max(content_scan_window, 4 * workers)),
       [&] {
         OfficeScratch scratch;
         scratch.budget = &budget;

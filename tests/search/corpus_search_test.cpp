@@ -221,10 +221,12 @@ TEST(OfficeCorpus, EachFileIsReadAloneWithinTwoSecondsAnd64MB) {
     const bool within = read.seconds <= file_seconds_cap &&
                         (!read.peak_bytes || *read.peak_bytes <= file_memory_cap_bytes);
     if (lists.over_bounds.contains(file.path)) {
-      // Held to the measure only while it still passes it.
-      EXPECT_FALSE(within) << file.path
-                           << ": now within its bounds; take it out of "
-                              "tests/search/corpus_over_bounds.tsv";
+      // Held to the measure only while it still passes it, where memory is measured.
+      if (read.peak_bytes) {
+        EXPECT_FALSE(within) << file.path
+                             << ": now within its bounds; take it out of "
+                                "tests/search/corpus_over_bounds.tsv";
+      }
       std::printf("over its bounds, as listed: %s, %.3f s, %s added\n", file.path.c_str(),
                   read.seconds, megabytes(read.peak_bytes).c_str());
     } else {

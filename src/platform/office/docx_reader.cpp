@@ -15,6 +15,10 @@ namespace {
 
 constexpr int none = -1;
 
+// Paragraphs, text boxes or alternate content nested deeper than this are taken for a hostile
+// file: each level keeps some state of its own, and a writer's boxes nest two or three deep.
+constexpr std::size_t nesting_cap = 256;
+
 // A paragraph being read, or a text box in one: text inside a box outside its paragraphs
 // belongs to no paragraph.
 struct Scope {
@@ -173,7 +177,8 @@ std::string symbol_text(const char** attributes) {
   return text;
 }
 
-void begin_paragraph(DocxRead& read, int depth) {
+bool begin_paragraph(DocxRead& read, int depth) {
+  if (read.scopes.size() >= nesting_cap) return false;
   read.scopes.push_back({depth, true});
   ++read.told;
   const std::size_t level = read.open_paragraphs++;
@@ -183,6 +188,7 @@ void begin_paragraph(DocxRead& read, int depth) {
   }
   read.texts[level].clear();
   read.waiting[level].clear();
+  return true;
 }
 
 // A paragraph inside a text box waits, with the paragraphs of its own boxes after it, for the
@@ -198,6 +204,8 @@ bool end_paragraph(DocxRead& read) {
     anchor.lengths.push_back(text.size());
     anchor.texts.append(waiting.texts);
     anchor.lengths.insert(anchor.lengths.end(), waiting.lengths.begin(), waiting.lengths.end());
+    // Given back: what waits is held once, at the level it waits at.
+    waiting = Waiting{};
     return true;
   }
   read.gathered = 0;
@@ -213,19 +221,21 @@ bool end_paragraph(DocxRead& read) {
 }
 
 // An element of the markup compatibility vocabulary: alternate content and its branches.
-void start_compatibility(DocxRead& read, std::string_view local, int depth) {
+bool start_compatibility(DocxRead& read, std::string_view local, int depth) {
   if (local == "AlternateContent") {
+    if (read.alternatives.size() >= nesting_cap) return false;
     read.alternatives.push_back({depth, false, 0});
-    return;
+    return true;
   }
-  if (read.alternatives.empty() || read.alternatives.back().depth != depth - 1) return;
+  if (read.alternatives.empty() || read.alternatives.back().depth != depth - 1) return true;
   Alternatives& alternatives = read.alternatives.back();
-  if (local != "Choice" && local != "Fallback") return;
+  if (local != "Choice" && local != "Fallback") return true;
   if (alternatives.chosen) {
     read.skip_depth = depth;
   } else {
     alternatives.told_before = read.told;
   }
+  return true;
 }
 
 bool xml_start(DocxRead& read, const XmlName& name, const char** attributes) {
@@ -248,12 +258,13 @@ bool xml_start(DocxRead& read, const XmlName& name, const char** attributes) {
     return true;
   }
   if (!word) {
-    if (name.uri == markup_compatibility_uri) start_compatibility(read, name.local, depth);
+    if (name.uri == markup_compatibility_uri) return start_compatibility(read, name.local, depth);
     return true;
   }
   if (local == "p") {
-    begin_paragraph(read, depth);
+    return begin_paragraph(read, depth);
   } else if (local == "txbxContent") {
+    if (read.scopes.size() >= nesting_cap) return false;
     read.scopes.push_back({depth, false});
   } else if (!in_paragraph(read)) {
     if (holds_no_paragraph_text(local)) read.skip_depth = depth;

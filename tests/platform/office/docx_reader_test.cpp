@@ -249,8 +249,11 @@ TEST_P(DocxReader, HostileOrDamagedFilesFail) {
       "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">"
       "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>" +
       document_xml(p(r("&b;"))).substr(std::string_view(document_xml("")).find("<w:document"));
+  std::string nested_boxes = r("innermost");
+  for (int i = 0; i < 300; ++i) nested_boxes = r("level") + picture_box(p(nested_boxes));
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"not a zip", "just some text, not an archive"},
+      {"text boxes nested 300 deep", docx_of(p(nested_boxes))},
       {"encrypted (OLE compound file)",
        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0')},
       {"truncated", good.substr(0, good.size() / 2)},
@@ -268,6 +271,12 @@ TEST_P(DocxReader, HostileOrDamagedFilesFail) {
   for (const auto& [what, bytes] : cases) {
     EXPECT_FALSE(read_bytes(bytes).ok) << what;
   }
+  // Nested a hundred deep, boxes still read, each after its anchor.
+  std::string deep = r("innermost");
+  for (int i = 0; i < 100; ++i) deep = r("level") + picture_box(p(deep));
+  std::vector<std::string> levels(100, "level");
+  levels.push_back("innermost");
+  EXPECT_EQ(read_bytes(docx_of(p(deep))).paragraphs, levels);
   // Below the ratio floor the same padding is harmless.
   std::string padded = document_xml(body);
   padded.insert(padded.find("<w:body>"), std::string(4u << 20, ' '));
