@@ -182,11 +182,12 @@ TEST_F(WindowFixture, LoneHalvesSideBySideOpenTheirOwnFile) {
   const std::string path = "C://" + halves;
   window->ui.append_link_lines(testing::link_lines_of({path}));
   answer_dialogs();
-  click_line(1);
+  // Two clicks far apart in time: two opens, not a double click.
+  press_line_one_at(*this, {100000});
   eval(".row4.input_window delete 1.0 end; .row4.input_window insert end a");
   eval(".row5.within invoke");
   EXPECT_EQ(window->ui.results_text(), path + "\n");
-  click_line(1);
+  press_line_one_at(*this, {110000});
   EXPECT_EQ(answered_dialog_texts(), Texts{completion_message(1)});
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_TRUE(std::filesystem::equivalent(opened[0], own)) << opened[0];
