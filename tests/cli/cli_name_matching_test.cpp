@@ -66,6 +66,11 @@ TEST(CliNameMatching, BadUsageIsOneLine) {
       {{"--words", "report"}, "error: report takes no --words (see 'chazhao-cli report --help')\n"},
       {{"--pinyin=abc", "find", "files"},
        "error: option --pinyin takes no value 'abc'" + find_help},
+      {{"find", "files", "--regex", "--pinyin", "-q", "w.j"},
+       "error: --regex takes the query as a pattern: not with --pinyin or --words" + find_help},
+      {{"--words", "format", "--regex", "-q", "a b"},
+       "error: --regex takes the query as a pattern: not with --pinyin or --words (see "
+       "'chazhao-cli format --help')\n"},
   };
   for (const auto& [args, err] : cases) {
     const CliRun run = scene.run(args);
