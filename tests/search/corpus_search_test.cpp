@@ -215,7 +215,8 @@ TEST(OfficeCorpus, EachFileIsReadAloneWithinTwoSecondsAnd64MB) {
   std::vector<FileRead> reads;
   reads.reserve(files.size());
   for (const CorpusFile& file : files) {
-    const FileRead& read = reads.emplace_back(read_alone(file, *folder / file.path));
+    const FileRead& read =
+        reads.emplace_back(read_alone(file, corpus_file_path(*folder, file.path)));
     EXPECT_EQ(read.ok, !lists.listed(file.path))
         << file.path << (read.ok ? ": read, but listed as refused" : ": refused, unlisted");
     const bool within = read.seconds <= file_seconds_cap &&

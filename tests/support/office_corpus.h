@@ -61,6 +61,12 @@ inline std::vector<CorpusFile> office_corpus_files(const std::filesystem::path& 
   return files;
 }
 
+// A file of the corpus by its path there, which SOURCES.tsv gives in UTF-8.
+inline std::filesystem::path corpus_file_path(const std::filesystem::path& folder,
+                                              const std::string& relative) {
+  return folder / std::filesystem::path(std::u8string(relative.begin(), relative.end()));
+}
+
 // A list of files and why: path, tab, reason; empty lines and lines from '#' are left out.
 inline std::map<std::string, std::string> corpus_list(const std::string& name) {
   std::map<std::string, std::string> list;

@@ -33,13 +33,19 @@ inline double thread_processor_seconds() {
 #endif
 }
 
-// A line "Name:   N kB" of /proc/self/status, in bytes; nullopt where there is none.
+// A line "Name:   N kB" of /proc/self/status, in bytes; nullopt where there is none (on
+// Windows, also where a compatibility layer shows a Linux one: it is not this program's).
 inline std::optional<std::size_t> process_status_bytes(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  return std::nullopt;
+#else
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1)) * 1024;
   }
   return std::nullopt;
+#endif
 }
 
 inline std::optional<std::size_t> resident_bytes() {
@@ -53,10 +59,14 @@ inline std::optional<std::size_t> peak_resident_bytes() {
 // Starts the peak of resident memory afresh from what is resident now; false where the system
 // cannot (then the peak is the process's whole life's).
 inline bool restart_peak_resident() {
+#ifdef _WIN32
+  return false;
+#else
   std::ofstream out("/proc/self/clear_refs");
   out << "5";
   out.flush();
   return out.good();
+#endif
 }
 
 }  // namespace chazhao::testing

@@ -77,7 +77,8 @@ TEST_P(CorpusDocuments, TablesTextBoxesHyphensAndSymbolsOfOtherWritersFiles) {
   for (const auto& c : cases) {
     std::vector<std::string> paragraphs;
     EXPECT_TRUE(read_docx_file(
-        *folder / c.file, [&](std::string_view text) { paragraphs.emplace_back(text); }, scratch_))
+        corpus_file_path(*folder, c.file),
+        [&](std::string_view text) { paragraphs.emplace_back(text); }, scratch_))
         << c.what;
     for (const auto& run : c.runs) {
       EXPECT_TRUE(holds_run(paragraphs, run))
