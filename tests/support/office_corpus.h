@@ -6,11 +6,9 @@
 // Tests that use it skip where it is absent.
 //
 // The files that must be refused are listed in tests/search/corpus_refused.tsv, one line each:
-// the file's path in the corpus, a tab, and why. Refusals that the workbook reader's coming
-// fixes will mend (part names in another case or with backslashes, sheets without parts) are
-// listed apart, in tests/search/corpus_refused_until_xlsx_fixes.tsv: once those fixes are in,
-// those files read, and their lines go. Files read, but beyond the time or memory a file may
-// take, are named in tests/search/corpus_over_bounds.tsv with what was measured and why.
+// the file's path in the corpus, a tab, and why. Files read, but beyond the time or memory a
+// file may take, are named in tests/search/corpus_over_bounds.tsv with what was measured and
+// why.
 
 #include <cstddef>
 #include <cstdlib>
@@ -80,17 +78,15 @@ inline std::map<std::string, std::string> corpus_list(const std::string& name) {
   return list;
 }
 
-// The files that must be refused: for good, and until the workbook fixes are in.
+// The files that must be refused.
 struct CorpusRefusals {
   std::map<std::string, std::string> refused = corpus_list("corpus_refused.tsv");
-  std::map<std::string, std::string> until_xlsx_fixes =
-      corpus_list("corpus_refused_until_xlsx_fixes.tsv");
 
   // Read, but known to pass a file's bounds of time or memory.
   std::map<std::string, std::string> over_bounds = corpus_list("corpus_over_bounds.tsv");
 
   bool listed(const std::string& path) const {
-    return refused.contains(path) || until_xlsx_fixes.contains(path);
+    return refused.contains(path);
   }
 };
 
