@@ -85,9 +85,7 @@ struct CorpusRefusals {
   // Read, but known to pass a file's bounds of time or memory.
   std::map<std::string, std::string> over_bounds = corpus_list("corpus_over_bounds.tsv");
 
-  bool listed(const std::string& path) const {
-    return refused.contains(path);
-  }
+  bool listed(const std::string& path) const { return refused.contains(path); }
 };
 
 }  // namespace chazhao::testing
