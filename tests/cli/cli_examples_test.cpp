@@ -84,6 +84,9 @@ std::vector<std::string> help_examples(const std::string& help) {
   return found;
 }
 
+#ifdef CHAZHAO_MANUAL_PAGES
+// The manual pages are made only where help2man runs: the helpers of their test with them.
+
 std::string unescaped_roff(std::string line) {
   for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at)) {
     line.erase(at, 1);
@@ -142,6 +145,8 @@ std::string manual_date(const std::string& page) {
   }
   return fields.size() >= 3 ? fields[2] : std::string();
 }
+
+#endif  // CHAZHAO_MANUAL_PAGES
 
 // The small tree the examples run on: drive C: with pictures, a PDF, and a folder named
 // like the extension that holds none.
