@@ -51,8 +51,8 @@ struct TextsRead {
   bool operator==(const TextsRead&) const = default;
 };
 
-// `read` fills the texts and returns whether it succeeded; true here when it did on both paths.
-// Both reads share one scratch, as the reads of a worker do.
+// `read` fills the texts and returns whether it succeeded; true here when it did on both paths
+// (and with every sheet read twice). The reads share one scratch, as the reads of a worker do.
 template <typename Read>
 bool read_on_both_paths(Read read) {
   OfficeScratch scratch;
@@ -64,6 +64,12 @@ bool read_on_both_paths(Read read) {
   TextsRead whole;
   whole.ok = read(whole.texts, scratch);
   if (!(whole == streamed)) std::abort();
+  // Every sheet judged by its counts, then read again to hand its cells on.
+  scratch.sheet_gathered_cap = 0;
+  TextsRead twice;
+  twice.ok = read(twice.texts, scratch);
+  scratch.sheet_gathered_cap = sheet_gathered_cap_bytes;
+  if (!(twice == whole)) std::abort();
   return whole.ok;
 }
 

@@ -13,6 +13,13 @@ namespace chazhao {
 
 class ByteBudget;
 
+// A sheet's cells are kept, to be handed on once the sheet is judged, while they hold at most
+// this; a sheet whose cells would hold more is judged by their counts and read a second time
+// to hand them on (see xlsx_sheet.h). Kept cells grow to about twice this before they go: a
+// sheet of 57 MB of long texts added 66 MB kept whole, 34 MB with 16 MiB kept and 19 MB with
+// 8 MiB; a sheet of 250,000 cells keeps less and is read once.
+inline constexpr std::size_t sheet_gathered_cap_bytes = 8u << 20;
+
 // The bytes of a part, kept from part to part: taken anew for every part, their pages would be
 // faulted in again each time, which costs about as much as inflating them.
 struct XmlPartBytes {
@@ -65,6 +72,9 @@ struct OfficeScratch {
   // Parts that inflate to at most this are read whole where they are plain; 0 streams every
   // part through expat. Tests set it to compare the two ways.
   std::size_t whole_part_cap = xml_whole_part_cap_bytes;
+  // A sheet's kept cells may hold at most this; 0 reads every sheet twice. Tests set it to
+  // compare the two ways.
+  std::size_t sheet_gathered_cap = sheet_gathered_cap_bytes;
   // Counted into when a test sets it.
   XmlPartTally* tally = nullptr;
 };

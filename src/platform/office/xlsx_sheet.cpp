@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string>
 
+#include "platform/office/office_scratch.h"
 #include "platform/office/xlsx_text_escapes.h"
 #include "platform/office/xlsx_values.h"
 #include "platform/office/xml_events.h"
@@ -43,8 +45,21 @@ struct BufferedCell {
   std::uint32_t length;  // unused for a shared string
 };
 
+// How one pass over a sheet takes its cells. A sheet is judged whole before any of its cells
+// is handed on; its cells are gathered for that while they hold little, and a sheet whose cells
+// would hold more is judged by their counts alone, then read once more to hand them on.
+enum class SheetPass {
+  gather,   // cells kept, to be handed on once the sheet is judged
+  judge,    // cells only counted: too many to keep
+  hand_on,  // the sheet judged and found in order: each cell handed on as it ends
+};
+
 struct SheetRead {
   const SheetContext* context = nullptr;
+  SheetPass pass = SheetPass::gather;
+  std::size_t gathered_cap_bytes = 0;  // gathering past this turns to judging
+  std::string_view sheet;
+  const CellFn* on_cell = nullptr;
   int depth = 0;
   int sheet_data_depth = none;
   int row_depth = none;
@@ -66,11 +81,19 @@ struct SheetRead {
   std::string formula;
   std::string inline_text;
 
-  std::vector<BufferedCell> cells;
-  std::string text;
+  std::vector<BufferedCell> cells;  // gathered
+  std::string text;                 // their own texts; only the current cell's otherwise
+  std::size_t cell_count = 0;
+  std::uint64_t text_bytes = 0;         // of the cells' own texts
   std::uint64_t shared_text_bytes = 0;  // of the cells that name shared strings
+  std::uint32_t last_row = 0;
+  std::uint32_t last_column = 0;
   bool out_of_order = false;
 };
+
+std::uint64_t gathered_bytes(const SheetRead& read) {
+  return read.text.capacity() + read.cells.capacity() * sizeof(BufferedCell);
+}
 
 // The attributes of a row or cell that the reader uses, found in one pass over them.
 struct CellAttributes {
@@ -142,7 +165,7 @@ bool finish_cell(SheetRead& read) {
   bool shared = false;
   std::uint32_t shared_index = 0;
   // The text goes straight to the end of the sheet's buffer, and is taken back there when the
-  // cell turns out to hold none or to pass a cap.
+  // cell turns out to hold none or to pass a cap, or is not kept.
   const std::size_t begin = read.text.size();
   const SharedStrings* strings = read.context->shared_strings;
   const WrittenCell cell_as_written{read.type,           read.has_value,
@@ -156,16 +179,31 @@ bool finish_cell(SheetRead& read) {
   const std::size_t shared_length =
       shared ? read.context->shared_strings->at(shared_index).size() : 0;
   if (shared && shared_length == 0) return true;
-  if (read.cells.size() >= read.context->cells_cap || read.text.size() > sheet_text_cap_bytes) {
+  if (read.cell_count >= read.context->cells_cap ||
+      read.text_bytes + length > sheet_text_cap_bytes) {
     read.text.resize(begin);
     return false;
   }
+  if (read.cell_count != 0 &&
+      (read.last_row > read.row || (read.last_row == read.row && read.last_column > read.column))) {
+    read.out_of_order = true;
+  }
+  ++read.cell_count;
+  read.text_bytes += length;
   read.shared_text_bytes += shared_length;
-  if (!read.cells.empty()) {
-    const BufferedCell& last = read.cells.back();
-    if (last.row > read.row || (last.row == read.row && last.column > read.column)) {
-      read.out_of_order = true;
-    }
+  read.last_row = read.row;
+  read.last_column = read.column;
+
+  if (read.pass == SheetPass::hand_on) {
+    const std::string_view text = shared ? read.context->shared_strings->at(shared_index)
+                                         : std::string_view(read.text).substr(begin, length);
+    (*read.on_cell)(XlsxCell{read.sheet, read.row, read.column, text});
+    read.text.resize(begin);
+    return true;
+  }
+  if (read.pass == SheetPass::judge) {
+    read.text.resize(begin);
+    return true;
   }
   BufferedCell cell{read.row, static_cast<std::uint16_t>(read.column),
                     static_cast<std::uint16_t>(shared ? 1 : 0), shared_index, 0};
@@ -174,6 +212,12 @@ bool finish_cell(SheetRead& read) {
     cell.length = static_cast<std::uint32_t>(length);
   }
   read.cells.push_back(cell);
+  if (gathered_bytes(read) > read.gathered_cap_bytes) {
+    // What was gathered goes: the sheet is read again once it is judged.
+    read.pass = SheetPass::judge;
+    std::string().swap(read.text);
+    std::vector<BufferedCell>().swap(read.cells);
+  }
   return true;
 }
 
@@ -262,18 +306,41 @@ bool xml_text(SheetRead& read, std::string_view data) {
 std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::string_view part,
                                            const SheetContext& context, std::string_view sheet,
                                            const CellFn& on_cell, OfficeScratch& scratch) {
+  // A second read of the part is the first one again: it counts against the package's limits
+  // as the first did, and leaves them as the first left them.
+  const std::uint64_t inflated_before = package.inflated_bytes;
   SheetRead read;
   read.context = &context;
+  read.gathered_cap_bytes = scratch.sheet_gathered_cap;
   if (!read_xml_part(package, part, xml_events_of(read), scratch)) return std::nullopt;
   // Judged once the part has been read whole, against all it inflated to: then the verdict
   // does not depend on how far the part was read when a cell passed the budget, nor on whether
-  // it was read whole or streamed. Reading it cost no more than its bytes.
+  // it was read whole or streamed, nor on whether its cells were kept. Reading it cost no more
+  // than its bytes.
   SheetCells handed;
-  handed.cells = read.cells.size();
-  handed.handed_on_bytes = read.text.size() + read.shared_text_bytes +
-                           static_cast<std::uint64_t>(read.cells.size()) * sheet.size();
+  handed.cells = read.cell_count;
+  handed.handed_on_bytes = read.text_bytes + read.shared_text_bytes +
+                           static_cast<std::uint64_t>(read.cell_count) * sheet.size();
   if (context.handed_on_before + handed.handed_on_bytes > handed_on_budget(package)) {
     return std::nullopt;
+  }
+
+  if (read.pass == SheetPass::judge) {
+    const std::uint64_t inflated_after = package.inflated_bytes;
+    const bool in_order = !read.out_of_order;
+    read = SheetRead{};
+    read.context = &context;
+    // Out of order, the cells must all be kept to be sorted, as small sheets' are.
+    read.pass = in_order ? SheetPass::hand_on : SheetPass::gather;
+    read.gathered_cap_bytes = std::numeric_limits<std::size_t>::max();
+    read.sheet = sheet;
+    read.on_cell = &on_cell;
+    package.inflated_bytes = inflated_before;
+    const bool again = read_xml_part(package, part, xml_events_of(read), scratch);
+    package.inflated_bytes = inflated_after;
+    // The same bytes tell the same: only a file changed under the reader reads otherwise.
+    if (!again || read.cell_count != handed.cells) return std::nullopt;
+    if (in_order) return handed;
   }
 
   if (read.out_of_order) {

@@ -13,8 +13,9 @@ namespace chazhao {
 
 struct OfficeScratch;
 
-// A worksheet holds its cells in memory until it has been read whole, so that they can be
-// handed on row by row even where the file stores them out of order; beyond these it is refused.
+// A worksheet is read whole and judged before any of its cells is handed on, so that they can
+// be handed on row by row even where the file stores them out of order, and none is handed on
+// from a sheet that is refused; beyond these it is refused.
 inline constexpr std::size_t sheet_cells_cap = 8u << 20;
 inline constexpr std::size_t sheet_text_cap_bytes = 256u << 20;
 // A whole workbook's cells: its sheets together are refused beyond this.
@@ -52,7 +53,10 @@ struct SheetCells {
 // Reads one worksheet part and hands on its cells that hold a value, as cells of the sheet of
 // this name, row by row and left to right within a row. What was handed on, or nothing when
 // the part cannot be read, holds a damaged cell or would pass a cap or the budget of what is
-// handed on (then none was handed on).
+// handed on (then none was handed on). Cells that would hold more than the scratch's
+// sheet_gathered_cap are not kept while the sheet is judged: it is read again to hand them on
+// (kept all the same where the sheet stores them out of order), and only a file that changed
+// between the two reads could fail the second after some were handed on.
 std::optional<SheetCells> read_sheet_cells(const ZipPackage& package, std::string_view part,
                                            const SheetContext& context, std::string_view sheet,
                                            const CellFn& on_cell, OfficeScratch& scratch);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -24,17 +25,30 @@ struct XlsxRun {
   std::vector<std::string> cells;
 };
 
+XlsxRun read_with(const std::string& bytes, OfficeScratch& scratch) {
+  XlsxRun run;
+  run.ok = read_xlsx_bytes(
+      bytes,
+      [&](const XlsxCell& cell) {
+        run.cells.push_back(std::string(cell.sheet) + cell.address() + " " +
+                            std::string(cell.text));
+      },
+      scratch);
+  return run;
+}
+
 class XlsxReader : public BothXmlPaths {
  protected:
+  // Read as the program reads, and once more with every sheet judged by its counts and read
+  // again to hand on its cells, which must tell the same.
   XlsxRun read_bytes(const std::string& bytes) {
-    XlsxRun run;
-    run.ok = read_xlsx_bytes(
-        bytes,
-        [&](const XlsxCell& cell) {
-          run.cells.push_back(std::string(cell.sheet) + cell.address() + " " +
-                              std::string(cell.text));
-        },
-        scratch_);
+    const XlsxRun run = read_with(bytes, scratch_);
+    OfficeScratch twice;
+    twice.whole_part_cap = scratch_.whole_part_cap;
+    twice.sheet_gathered_cap = 0;
+    const XlsxRun read_twice = read_with(bytes, twice);
+    EXPECT_EQ(read_twice.ok, run.ok);
+    EXPECT_EQ(read_twice.cells, run.cells);
     return run;
   }
 };
@@ -418,6 +432,48 @@ TEST_P(XlsxReader, WhatCellsHandOnIsBoundedByTheBytesOfTheWorkbook) {
     EXPECT_EQ(ok, c.ok) << c.what;
     EXPECT_EQ(cells, c.cells) << c.what;
     EXPECT_LE(bytes, handed_on_allowance_bytes + handed_on_per_inflated_byte * inflated) << c.what;
+  }
+}
+
+// A sheet whose cells would hold more than a scratch keeps is judged by their counts and read
+// again to hand them on: it must hand on what a sheet kept whole does, in order or not, and
+// nothing where it is refused once all of it has been read.
+TEST_P(XlsxReader, ASheetTooLargeToKeepHandsOnWhatAKeptOneDoes) {
+  std::string in_order;
+  std::string reversed;
+  for (int row = 1; row <= 200; ++row) {
+    const std::string cells = "<c t=\"inlineStr\"><is><t>" + std::string(row, 'a') +
+                              "</t></is></c><c t=\"s\"><v>0</v></c><c><v>" + std::to_string(row) +
+                              "</v></c>";
+    in_order += "<row>" + cells + "</row>";
+    reversed = "<row r=\"" + std::to_string(row) + "\">" + cells + "</row>" + reversed;
+  }
+  struct Case {
+    const char* what;
+    std::string rows;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"in order", in_order, true},
+      {"rows stored last first", reversed, true},
+      {"a damaged cell at the end", in_order + "<row><c t=\"s\"><v>4</v></c></row>", false},
+  };
+  for (const Case& c : cases) {
+    WorkbookSpec shape;
+    shape.shared_strings = shared_string_of(10, 's');
+    shape.sheets = {{"S", "worksheets/sheet1.xml", c.rows},
+                    {"T", "worksheets/sheet2.xml", "<row><c><v>1</v></c></row>"}};
+    const std::string bytes = xlsx_of(shape);
+    OfficeScratch kept;
+    kept.whole_part_cap = scratch_.whole_part_cap;
+    kept.sheet_gathered_cap = std::numeric_limits<std::size_t>::max();
+    const XlsxRun whole = read_with(bytes, kept);
+    scratch_.sheet_gathered_cap = 4096;  // passed some way into the sheet
+    const XlsxRun twice = read_with(bytes, scratch_);
+    EXPECT_EQ(whole.ok, c.ok) << c.what;
+    EXPECT_EQ(whole.cells.size(), c.ok ? 601u : 0u) << c.what;
+    EXPECT_EQ(twice.ok, whole.ok) << c.what;
+    EXPECT_EQ(twice.cells, whole.cells) << c.what;
   }
 }
 
