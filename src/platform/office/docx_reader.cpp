@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extended_utf8.h"
 #include "platform/office/office_budget.h"
 #include "platform/office/xml_events.h"
 #include "platform/office/xml_office_namespaces.h"
@@ -104,25 +105,6 @@ std::string_view attribute_local_name(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// The UTF-8 form of a code point.
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The value of the one attribute with this local name, or nullptr where there is none or more
 // than one: both parsers then tell the same, whatever the prefixes stand for.
 const char* sole_attribute(const char** attributes, std::string_view local) {
@@ -173,7 +155,7 @@ std::string symbol_text(const char** attributes) {
   const bool noncharacter = (c >= 0xFDD0 && c < 0xFDF0) || (c & 0xFFFE) == 0xFFFE;
   if (font_code || control || surrogate || noncharacter) return {};
   std::string text;
-  append_utf8(text, c);
+  append_extended_utf8(text, c);
   return text;
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/extended_utf8.h"
+
 namespace chazhao {
 namespace {
 
@@ -41,29 +43,6 @@ bool is_low_surrogate(std::uint32_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-std::size_t put_utf8(std::uint32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
-
 }  // namespace
 
 void decode_text_escapes(std::string& text, std::size_t from) {
@@ -94,7 +73,7 @@ void decode_text_escapes(std::string& text, std::size_t from) {
       continue;
     }
     // Never longer than the escape: at most four bytes for seven or fourteen.
-    out += put_utf8(character, bytes + out);
+    out += put_extended_utf8(character, bytes + out);
     in += length;
   }
   text.resize(out);

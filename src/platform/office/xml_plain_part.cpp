@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/extended_utf8.h"
 #include "platform/office/xml_office_namespaces.h"
 
 namespace chazhao {
@@ -174,29 +175,6 @@ Reference reference_at(const char* p, const char* end) {
   return {value, i + 1};
 }
 
-std::size_t put_utf8(std::uint32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
-
 // Replaces the references of checked text by the characters they stand for, in place (the
 // text only gets shorter), as expat reports it; in an attribute value a tab or line feed also
 // becomes a space. Returns the new length.
@@ -209,7 +187,7 @@ std::size_t decode_in_place(char* text, std::size_t length, bool attribute) {
     if (c == '&') {
       const Reference reference = reference_at(in, end);
       in += reference.length;
-      out += put_utf8(reference.character, out);
+      out += put_extended_utf8(reference.character, out);
     } else {
       *out++ = attribute && (c == '\t' || c == '\n') ? ' ' : c;
       ++in;
